@@ -1,0 +1,34 @@
+// Compiled with -fexec-charset=GBK: every literal here is stored as GBK bytes.
+#include "text/texts.h"
+
+namespace kelvaro::texts {
+
+const char kLabelHour[] = "时：";
+const char kLabelMinute[] = "分：";
+const char kLabelSecond[] = "秒：";
+const char kLabelTarget[] = "目标";
+const char kLabelCurrent[] = "当前";
+const char kInitialVolume[] = "100";
+
+const char kSettingsFileName[] = "\\Kelvaro.ini";
+const char kSection[] = "配置";
+const char kKeyHour[] = "时";
+const char kKeyMinute[] = "分";
+const char kKeySecond[] = "秒";
+const char kKeyTarget[] = "目标音量";
+
+const char kInstanceEventName[] = "d3xkgd";
+const char kInstanceRunning[] = "已经运行了一个实例！";
+const char kInstanceDefaultMessage[] = "对不起,该进程已打开!";
+const char kInstanceTitle[] = "友情提醒:";
+const char kDefaultEventNameSeed[] = "你懒得输入，我就写死，略略";
+
+const char kCloseQuestion[] = "关闭后不能定时调整音量\r\n是-继续关闭    否-最小化";
+const char kCloseTitle[] = "是否继续关闭？";
+
+const char kTrayTip[] = "Kelvaro";
+const char kAutostartPath[] = "software\\microsoft\\windows\\CurrentVersion\\Run\\Kelvaro";
+
+const char kStartFailed[] = "Kelvaro 无法创建主窗口，程序将退出。";
+
+}  // namespace kelvaro::texts

@@ -1,0 +1,41 @@
+// Every text the program shows or stores, as GBK bytes (texts.cpp is compiled with a GBK
+// execution character set, so the literals there read as the Chinese they are).
+#pragma once
+
+namespace kelvaro::texts {
+
+// Labels of the main window.
+extern const char kLabelHour[];     // 时：
+extern const char kLabelMinute[];   // 分：
+extern const char kLabelSecond[];   // 秒：
+extern const char kLabelTarget[];   // 目标
+extern const char kLabelCurrent[];  // 当前
+extern const char kInitialVolume[]; // 100
+
+// Settings file: section and keys.
+extern const char kSettingsFileName[];  // \Kelvaro.ini
+extern const char kSection[];           // 配置
+extern const char kKeyHour[];           // 时
+extern const char kKeyMinute[];         // 分
+extern const char kKeySecond[];         // 秒
+extern const char kKeyTarget[];         // 目标音量
+
+// Single-instance guard.
+extern const char kInstanceEventName[];     // d3xkgd
+extern const char kInstanceRunning[];       // 已经运行了一个实例！
+extern const char kInstanceDefaultMessage[];// 对不起,该进程已打开!
+extern const char kInstanceTitle[];         // 友情提醒:
+extern const char kDefaultEventNameSeed[];  // 你懒得输入，我就写死，略略
+
+// Close confirmation.
+extern const char kCloseQuestion[];  // 关闭后不能定时调整音量 CR LF 是-继续关闭    否-最小化
+extern const char kCloseTitle[];     // 是否继续关闭？
+
+// Tray and autostart.
+extern const char kTrayTip[];        // Kelvaro
+extern const char kAutostartPath[];  // software\microsoft\windows\CurrentVersion\Run\Kelvaro
+
+// Shown when the main window cannot be created.
+extern const char kStartFailed[];
+
+}  // namespace kelvaro::texts
