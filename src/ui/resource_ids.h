@@ -9,3 +9,4 @@
 #define IDP_MINIMIZE_HOVER   104
 #define IDP_HOMEPAGE_NORMAL  105
 #define IDP_HOMEPAGE_HOVER   106
+#define IDR_ICON_FILE        107

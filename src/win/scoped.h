@@ -77,6 +77,11 @@ struct WindowTraits {
     static Handle invalid() noexcept { return nullptr; }
     static void close(Handle h) noexcept { ::DestroyWindow(h); }
 };
+struct MemoryDCTraits {  // from CreateCompatibleDC
+    using Handle = HDC;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle h) noexcept { ::DeleteDC(h); }
+};
 struct ViewTraits {
     using Handle = void*;
     static Handle invalid() noexcept { return nullptr; }
@@ -92,6 +97,7 @@ using ScopedHook = Scoped<HookTraits>;
 using ScopedRegKey = Scoped<RegKeyTraits>;
 using ScopedWindow = Scoped<WindowTraits>;
 using ScopedView = Scoped<ViewTraits>;
+using ScopedMemoryDC = Scoped<MemoryDCTraits>;
 
 template <typename T>
 using ComPtr = Microsoft::WRL::ComPtr<T>;

@@ -1,0 +1,25 @@
+// What the program's handlers share: the main window, the one volume controller, the tray icon
+// and the facts of the process. Made once by the program entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelvaro {
+
+class VolumeController;
+namespace ui {
+class MainWindow;
+class TrayIcon;
+}  // namespace ui
+
+struct AppContext {
+    ui::MainWindow& window;
+    VolumeController& volume;
+    ui::TrayIcon& tray;
+    std::string runDirectory;    // the exe's folder, never ending in a backslash (GBK)
+    std::string executableName;  // the exe's file name with its extension (GBK)
+    void (*exitProgram)(uint32_t code);  // ends the program; never returns
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,28 @@
+// Routes the main window's events to the program's handlers.
+#pragma once
+
+#include "app/app_context.h"
+#include "ui/main_window.h"
+
+namespace kelvaro {
+
+class KelvaroApp final : public ui::MainWindowEvents {
+public:
+    explicit KelvaroApp(AppContext& app) : app_(app) {}
+
+    void OnCreated() override;
+    void OnTextChanged(ui::Control field) override;
+    void OnClicked(ui::Control button) override;
+    void OnTick() override;
+    void OnTrayEvent(int32_t kind) override;
+    void OnShown() override;
+    void OnActivated() override;
+    void OnGotFocus() override;
+    void OnTaskbarCreated() override;
+    void OnDestroying() override;
+
+private:
+    AppContext& app_;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,18 @@
+// The main window's created handler: the start-up sequence.
+#pragma once
+
+#include <windows.h>
+
+#include "app/app_context.h"
+
+namespace kelvaro {
+
+void OnMainWindowCreated(AppContext& app);
+
+// Gives the window a rounded-rectangle region with corners of `corner` pixels.
+void ApplyRoundedRegion(HWND window, int corner);
+
+// Writes the autostart value: HKLM ...\Run, "Kelvaro" = the quoted full path of the exe.
+void WriteAutostartValue(const AppContext& app);
+
+}  // namespace kelvaro

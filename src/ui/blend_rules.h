@@ -1,0 +1,22 @@
+// Making a picture with an alpha channel opaque over a background colour.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kelvaro::ui {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// One channel of `over` blended onto `under` with alpha a (0..255), rounded to nearest.
+constexpr uint8_t BlendChannel(uint8_t over, uint8_t under, uint8_t a) {
+    return static_cast<uint8_t>((over * a + under * (255 - a) + 127) / 255);
+}
+
+// RGBA pixels (8 bits a channel) blended over `background`: 32-bit BGRX pixels, top row first,
+// the layout of a top-down 32-bit DIB.
+std::vector<uint32_t> BlendOverBackground(const std::vector<uint8_t>& rgba, Rgb background);
+
+}  // namespace kelvaro::ui

@@ -1,0 +1,22 @@
+// The close button asks before the program ends, in a box centred over the main window.
+#pragma once
+
+#include <windows.h>
+
+#include "app/app_context.h"
+#include "ui/msgbox_rules.h"
+
+namespace kelvaro::ui {
+
+// Clicked handler of 关闭.
+void OnCloseClicked(AppContext& app);
+
+// A one-shot WH_CBT hook on the window's thread (0: the thread that made it) that centres the
+// next window created there whose owner is `window` (or the process's root owner).
+bool SetMessageBoxHook(HWND window, DWORD threadId);
+bool RemoveMessageBoxHook(HWND window);
+
+HWND FindProcessRootOwner(DWORD processId);
+WindowBounds GetWindowBounds(HWND window);
+
+}  // namespace kelvaro::ui

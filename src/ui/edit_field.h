@@ -1,0 +1,48 @@
+// A single-line edit box of the form. Its text-changed handler runs exactly once,
+// synchronously, for every change of its text: each change the user makes, and each SetText
+// (also with the text it already has). The form's initial text runs no handler.
+// The typing limit counts GBK bytes: a double-byte character counts two.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ui/form.h"
+
+namespace kelvaro::ui {
+
+class EditField {
+public:
+    EditField() = default;
+    EditField(const EditField&) = delete;
+    EditField& operator=(const EditField&) = delete;
+    ~EditField();
+
+    bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font);
+    void SetChangedHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+    HWND Handle() const { return hwnd_; }
+
+    std::string Text() const;              // GBK; empty for an empty box
+    void SetText(std::string_view gbk);    // replaces the text, then runs the handler once
+
+    // The box's EN_CHANGE, forwarded by the parent window.
+    void OnEditChanged();
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    bool AcceptsTyped(std::wstring_view inserted) const;
+    void PasteWithinLimit() noexcept;
+    std::wstring WideText() const;
+
+    HWND hwnd_ = nullptr;
+    int byteLimit_ = 0;
+    int setting_ = 0;          // > 0 while SetText replaces the text: its EN_CHANGE is not a user change
+    std::string last_;         // the text as of the last change handled
+    std::function<void()> changed_;
+};
+
+}  // namespace kelvaro::ui

@@ -1,0 +1,28 @@
+// A caption label: one line of text drawn over the window's background, nothing else.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/form.h"
+
+namespace kelvaro::ui {
+
+class LabelControl {
+public:
+    bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font);
+    HWND Handle() const { return hwnd_; }
+
+private:
+    template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    void OnPaint() noexcept;
+
+    HWND hwnd_ = nullptr;
+    HFONT font_ = nullptr;
+    TextAlign align_ = TextAlign::Left;
+    std::wstring text_;
+};
+
+}  // namespace kelvaro::ui

@@ -1,0 +1,371 @@
+#include "ui/main_window.h"
+
+#include <windowsx.h>
+
+#include <ctime>
+
+#include "text/codepage.h"
+#include "ui/resource_ids.h"
+#include "ui/tray_rules.h"
+#include "ui/window_class.h"
+
+namespace kelvaro::ui {
+namespace {
+
+constexpr wchar_t kMainClass[] = L"KelvaroMainWindow";
+constexpr wchar_t kOwnerClass[] = L"KelvaroOwner";
+constexpr UINT_PTR kTimerId = 1;
+constexpr int32_t kAlignedPeriod = 1000;
+// Frame bits a top-level window is given by default; the main window has none of them.
+constexpr LONG kFrameBits = WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
+
+HWND CreateOwner(HINSTANCE module) {
+    WNDCLASSEXW wc{};
+    if (!::GetClassInfoExW(module, kOwnerClass, &wc)) {
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.hInstance = module;
+        wc.lpszClassName = kOwnerClass;
+        ::RegisterClassExW(&wc);
+    }
+    return ::CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                             nullptr, module, nullptr);
+}
+
+HFONT CreateFieldFont() {
+    LOGFONTW lf{};
+    lf.lfHeight = kFontHeight;
+    lf.lfWeight = kFontWeight;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = PROOF_QUALITY;
+    return ::CreateFontIndirectW(&lf);
+}
+
+// Milliseconds into the current second and the current second of the clock, as time() counts.
+void ClockNow(uint32_t& msIntoSecond, int64_t& second) {
+    FILETIME ft;
+    ::GetSystemTimeAsFileTime(&ft);
+    const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    const uint64_t ms = ticks / 10000u;
+    msIntoSecond = static_cast<uint32_t>(ms % 1000u);
+    second = static_cast<int64_t>(ms / 1000u);
+}
+
+}  // namespace
+
+MainWindow::~MainWindow() { Destroy(); }
+
+bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
+    events_ = &events;
+    guiThread_ = ::GetCurrentThreadId();
+    taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+    owner_.reset(CreateOwner(module));
+
+    const HICON classIcon = static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_KELVARO),
+                                                            IMAGE_ICON, 32, 32, LR_SHARED));
+    RegisterWindowClass<MainWindow>(module, kMainClass, ::GetSysColorBrush(COLOR_BTNFACE),
+                                    ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */), classIcon);
+    const WindowSpec& w = kMainWindowSpec;
+    ::CreateWindowExW(0, kMainClass, L"", WS_MINIMIZEBOX | WS_CLIPCHILDREN, w.left, w.top, w.width,
+                      w.height, owner_.get(), nullptr, module, this);
+    if (!hwnd_) return false;
+
+    // A top-level window is given a caption at creation; take every frame bit away again.
+    const LONG style = ::GetWindowLongW(hwnd_, GWL_STYLE);
+    ::SetWindowLongW(hwnd_, GWL_STYLE, (style & ~kFrameBits) | WS_MINIMIZEBOX | WS_CLIPCHILDREN);
+    ::SetWindowPos(hwnd_, HWND_TOPMOST, w.left, w.top, w.width, w.height,
+                   SWP_NOACTIVATE | SWP_FRAMECHANGED);
+
+    bigIcon_.reset(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_KELVARO), IMAGE_ICON,
+                                                   32, 32, 0)));
+    smallIcon_.reset(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_KELVARO), IMAGE_ICON,
+                                                     32, 32, 0)));
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+
+    font_.reset(CreateFieldFont());
+    if (!CreateControls(module)) return false;
+    FitEditHeights();
+
+    events_->OnCreated();
+    return true;
+}
+
+bool MainWindow::CreateControls(HINSTANCE module) {
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    const HFONT font = static_cast<HFONT>(font_.get());
+    HWND previous = HWND_TOP;
+    for (const ControlSpec& spec : Form()) {
+        const size_t i = static_cast<size_t>(spec.id);
+        HWND made = nullptr;
+        switch (spec.kind) {
+        case ControlKind::Label:
+            labels_[i] = std::make_unique<LabelControl>();
+            if (labels_[i]->Create(module, hwnd_, spec, font)) made = labels_[i]->Handle();
+            break;
+        case ControlKind::Edit:
+            edits_[i] = std::make_unique<EditField>();
+            if (edits_[i]->Create(module, hwnd_, spec, font)) made = edits_[i]->Handle();
+            edits_[i]->SetChangedHandler([this, id = spec.id] { events_->OnTextChanged(id); });
+            break;
+        case ControlKind::PictureButton:
+            buttons_[i] = std::make_unique<PictureButton>();
+            if (buttons_[i]->Create(module, hwnd_, spec, face)) made = buttons_[i]->Handle();
+            buttons_[i]->SetClickedHandler([this, id = spec.id] { events_->OnClicked(id); });
+            break;
+        case ControlKind::Timer:
+            continue;  // a timer is no window; it is armed by SetTimerPeriod
+        }
+        if (!made) return false;
+        // Creation order is stacking order, the first control on top.
+        ::SetWindowPos(made, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = made;
+    }
+    return true;
+}
+
+// An edit box lower than one ideograph plus the 3-D edges is made that tall.
+void MainWindow::FitEditHeights() {
+    win::ScopedWindowDC dc(hwnd_);
+    SIZE ideograph{};
+    {
+        win::ScopedSelect select(dc.get(), font_.get());
+        ::GetTextExtentPoint32W(dc.get(), L"\u5434", 1, &ideograph);  // 吴
+    }
+    const int needed = ideograph.cy + 2 * ::GetSystemMetrics(SM_CYEDGE);
+    for (const auto& edit : edits_) {
+        if (!edit) continue;
+        RECT rc;
+        ::GetWindowRect(edit->Handle(), &rc);
+        const int width = rc.right - rc.left;
+        if (rc.bottom - rc.top < needed)
+            ::SetWindowPos(edit->Handle(), nullptr, 0, 0, width, needed,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void MainWindow::Destroy() {
+    if (hwnd_ && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+    owner_.reset();
+}
+
+bool MainWindow::Visible() const { return ::IsWindowVisible(hwnd_) != FALSE; }
+
+void MainWindow::SetVisible(bool visible) {
+    if (!visible) {
+        ::ShowWindow(hwnd_, SW_HIDE);
+        return;
+    }
+    int command = SW_SHOW;
+    if (!shownOnce_) {
+        if (recordedState_ == WindowState::Minimized) command = SW_SHOWMINIMIZED;
+        if (recordedState_ == WindowState::Maximized) command = SW_SHOWMAXIMIZED;
+    }
+    shownOnce_ = true;
+    ::ShowWindow(hwnd_, command);
+}
+
+WindowState MainWindow::GetWindowState() const {
+    if (::IsIconic(hwnd_)) return WindowState::Minimized;
+    if (::IsZoomed(hwnd_)) return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+void MainWindow::SetWindowState(int32_t state) {
+    recordedState_ = ClampWindowState(state);
+    if (!Visible()) return;
+    switch (recordedState_) {
+    case WindowState::Normal:
+        ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+        break;
+    case WindowState::Centred: {
+        if (::IsIconic(hwnd_) || ::IsZoomed(hwnd_)) ::ShowWindow(hwnd_, SW_RESTORE);
+        const int left = CentredOrigin(::GetSystemMetrics(SM_CXSCREEN), Width());
+        const int top = CentredOrigin(::GetSystemMetrics(SM_CYSCREEN), Height());
+        if (left != Left() || top != Top())
+            ::SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+    }
+    case WindowState::Minimized:
+        ::ShowWindow(hwnd_, SW_MINIMIZE);
+        break;
+    case WindowState::Maximized:
+        ::ShowWindow(hwnd_, SW_MAXIMIZE);
+        break;
+    }
+}
+
+int32_t MainWindow::Left() const {
+    RECT rc{};
+    ::GetWindowRect(hwnd_, &rc);
+    return rc.left;
+}
+int32_t MainWindow::Top() const {
+    RECT rc{};
+    ::GetWindowRect(hwnd_, &rc);
+    return rc.top;
+}
+int32_t MainWindow::Width() const {
+    RECT rc{};
+    ::GetWindowRect(hwnd_, &rc);
+    return rc.right - rc.left;
+}
+int32_t MainWindow::Height() const {
+    RECT rc{};
+    ::GetWindowRect(hwnd_, &rc);
+    return rc.bottom - rc.top;
+}
+void MainWindow::SetLeft(int32_t v) {
+    ::SetWindowPos(hwnd_, nullptr, ClampPosition(v), Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void MainWindow::SetTop(int32_t v) {
+    ::SetWindowPos(hwnd_, nullptr, Left(), ClampPosition(v), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void MainWindow::SetWidth(int32_t v) {
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, ClampSize(v), Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void MainWindow::SetHeight(int32_t v) {
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, Width(), ClampSize(v), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::vector<uint8_t> MainWindow::Icon() const {
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
+    HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_ICON_FILE), MAKEINTRESOURCEW(10));
+    if (!res) return {};
+    HGLOBAL loaded = ::LoadResource(module, res);
+    const auto* data = static_cast<const uint8_t*>(loaded ? ::LockResource(loaded) : nullptr);
+    if (!data) return {};
+    return std::vector<uint8_t>(data, data + ::SizeofResource(module, res));
+}
+
+EditField* MainWindow::EditOf(Control field) const { return edits_[static_cast<size_t>(field)].get(); }
+
+void MainWindow::CallOnGuiThread(const std::function<void()>& fn) const {
+    if (::GetCurrentThreadId() == guiThread_ || !hwnd_) {
+        fn();
+        return;
+    }
+    // Sent messages from another thread are served only when the GUI thread fetches messages,
+    // that is once it is back in a message loop: the caller waits until then.
+    ::SendMessageW(hwnd_, kGuiCallMessage, 0, reinterpret_cast<LPARAM>(&fn));
+}
+
+std::string MainWindow::Text(Control field) const {
+    std::string text;
+    CallOnGuiThread([&] {
+        if (EditField* e = EditOf(field)) text = e->Text();
+    });
+    return text;
+}
+
+void MainWindow::SetText(Control field, std::string_view gbk) {
+    CallOnGuiThread([&] {
+        if (EditField* e = EditOf(field)) e->SetText(gbk);
+    });
+}
+
+void MainWindow::SetTimerPeriod(int32_t ms) {
+    timerPeriod_ = ms > 0 ? ms : 0;
+    if (timerPeriod_ == 0) {
+        ::KillTimer(hwnd_, kTimerId);
+        return;
+    }
+    ArmTimer();
+}
+
+void MainWindow::ArmTimer() {
+    UINT delay = static_cast<UINT>(timerPeriod_);
+    if (timerPeriod_ == kAlignedPeriod) {
+        uint32_t ms = 0;
+        int64_t second = 0;
+        ClockNow(ms, second);
+        delay = DelayToNextSecond(ms);
+    }
+    ::SetTimer(hwnd_, kTimerId, delay, nullptr);
+}
+
+void MainWindow::OnTimer() noexcept {
+    if (timerPeriod_ != kAlignedPeriod) {
+        events_->OnTick();
+        return;
+    }
+    uint32_t ms = 0;
+    int64_t second = 0;
+    ClockNow(ms, second);
+    ArmTimer();
+    // A tick that lands before its second has turned (timers may be early by a little)
+    // would give one clock second two ticks.
+    if (tickGate_.IsNewSecond(second)) events_->OnTick();
+}
+
+void MainWindow::OnCommand(WPARAM wp, LPARAM lp) noexcept {
+    if (HIWORD(wp) != EN_CHANGE) return;
+    const HWND from = reinterpret_cast<HWND>(lp);
+    for (const auto& edit : edits_)
+        if (edit && edit->Handle() == from) edit->OnEditChanged();
+}
+
+LRESULT MainWindow::OnEditColour(HDC dc) noexcept {
+    ::SetTextColor(dc, kEditTextColour);
+    ::SetBkColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
+}
+
+void MainWindow::OnLeftButtonDown() noexcept {
+    // A press on the window's own surface drags it as if by a caption.
+    DWORD pos = ::GetMessagePos();
+    ::PostMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(pos));
+}
+
+void MainWindow::OnDestroy() noexcept {
+    ::KillTimer(hwnd_, kTimerId);
+    events_->OnDestroying();
+    ::PostQuitMessage(0);
+}
+
+LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    switch (msg) {
+    case WM_TIMER:
+        if (wp == kTimerId) OnTimer();
+        return 0;
+    case WM_COMMAND:
+        OnCommand(wp, lp);
+        return 0;
+    case WM_CTLCOLOREDIT:
+        return OnEditColour(reinterpret_cast<HDC>(wp));
+    case WM_LBUTTONDOWN:
+        OnLeftButtonDown();
+        return 0;
+    case WM_SHOWWINDOW:
+        if (wp) events_->OnShown();
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wp) != WA_INACTIVE) events_->OnActivated();
+        break;
+    case WM_SETFOCUS:
+        events_->OnGotFocus();
+        return 0;
+    case kTrayCallbackMessage:
+        if (const auto kind = TrayEventKind(static_cast<uint32_t>(lp))) events_->OnTrayEvent(*kind);
+        return 0;
+    case kGuiCallMessage:
+        if (lp) (*reinterpret_cast<const std::function<void()>*>(lp))();
+        return 0;
+    case WM_CLOSE:
+        // Alt+F4 and the like ask like the close button.
+        events_->OnClicked(Control::关闭);
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    default:
+        if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
+            events_->OnTaskbarCreated();
+            return 0;
+        }
+        break;
+    }
+    return ::DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+}  // namespace kelvaro::ui

@@ -1,0 +1,123 @@
+// The main window: frameless, 282 x 78, topmost, owned by an invisible tool window (so it has
+// no taskbar button), with the form's controls and its once-a-second timer. Other parts of the
+// program act on it only through these operations, on the GUI thread; Text and SetText may also
+// be called from a worker thread, which then waits until the GUI thread, back in its message
+// loop, has carried the request out.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/placement_rules.h"
+#include "app/tick_rules.h"
+#include "ui/edit_field.h"
+#include "ui/form.h"
+#include "ui/label_control.h"
+#include "ui/picture_button.h"
+#include "win/scoped.h"
+
+namespace kelvaro::ui {
+
+// What the main window reports; the program's handlers implement it.
+class MainWindowEvents {
+public:
+    virtual void OnCreated() = 0;                 // once, controls made, window still hidden
+    virtual void OnTextChanged(Control field) = 0;
+    virtual void OnClicked(Control button) = 0;
+    virtual void OnTick() = 0;                    // the timer 时钟1
+    virtual void OnTrayEvent(int32_t kind) = 0;
+    virtual void OnShown() = 0;
+    virtual void OnActivated() = 0;
+    virtual void OnGotFocus() = 0;
+    virtual void OnTaskbarCreated() = 0;          // the notification area was made anew
+    virtual void OnDestroying() = 0;              // the window is being destroyed
+
+protected:
+    ~MainWindowEvents() = default;
+};
+
+class MainWindow {
+public:
+    MainWindow() = default;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    ~MainWindow();
+
+    // Creates the owner, the window (hidden) and its controls, then runs OnCreated.
+    bool Create(HINSTANCE module, MainWindowEvents& events);
+    // Destroys the window and its owner; the message loop then ends.
+    void Destroy();
+
+    HWND Handle() const { return hwnd_; }
+    bool Exists() const { return hwnd_ != nullptr && ::IsWindow(hwnd_); }
+
+    bool Visible() const;
+    void SetVisible(bool visible);
+    WindowState GetWindowState() const;
+    void SetWindowState(int32_t state);
+    int32_t Left() const;
+    int32_t Top() const;
+    int32_t Width() const;
+    int32_t Height() const;
+    void SetLeft(int32_t v);
+    void SetTop(int32_t v);
+    void SetWidth(int32_t v);
+    void SetHeight(int32_t v);
+    std::vector<uint8_t> Icon() const;  // the program's icon image set, as ICO file bytes
+
+    std::string Text(Control field) const;
+    void SetText(Control field, std::string_view gbk);
+
+    // The timer 时钟1: a positive period starts it, 0 or less stops it. A period of 1000 ms
+    // ticks just after each whole second of the clock, once per clock second.
+    void SetTimerPeriod(int32_t ms);
+
+    // Runs fn on the GUI thread and waits for it (at once when called there).
+    void CallOnGuiThread(const std::function<void()>& fn) const;
+
+    // Messages of the window's own.
+    static constexpr UINT kGuiCallMessage = WM_APP + 1;
+    static constexpr UINT kExitMessage = WM_APP + 2;
+
+private:
+    template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
+
+    bool CreateControls(HINSTANCE module);
+    void FitEditHeights();
+    void ArmTimer();
+    void OnTimer() noexcept;
+    void OnCommand(WPARAM wp, LPARAM lp) noexcept;
+    LRESULT OnEditColour(HDC dc) noexcept;
+    void OnLeftButtonDown() noexcept;
+    void OnDestroy() noexcept;
+    EditField* EditOf(Control field) const;
+
+    HWND hwnd_ = nullptr;
+    win::ScopedWindow owner_;
+    MainWindowEvents* events_ = nullptr;
+    DWORD guiThread_ = 0;
+    UINT taskbarCreated_ = 0;
+    win::ScopedGdiObject font_;
+    win::ScopedIcon bigIcon_;
+    win::ScopedIcon smallIcon_;
+
+    WindowState recordedState_ = WindowState::Normal;
+    bool shownOnce_ = false;
+
+    int32_t timerPeriod_ = 0;
+    SecondGate tickGate_;
+
+    std::array<std::unique_ptr<EditField>, kControlCount> edits_{};
+    std::array<std::unique_ptr<LabelControl>, kControlCount> labels_{};
+    std::array<std::unique_ptr<PictureButton>, kControlCount> buttons_{};
+};
+
+}  // namespace kelvaro::ui

@@ -1,0 +1,96 @@
+#include "ui/picture_button.h"
+
+#include <windowsx.h>
+
+#include "ui/png_picture.h"
+#include "ui/window_class.h"
+
+namespace kelvaro::ui {
+namespace {
+constexpr wchar_t kClassName[] = L"KelvaroPictureButton";
+}
+
+bool PictureButton::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background) {
+    RegisterWindowClass<PictureButton>(module, kClassName, nullptr);
+    normal_ = LoadPngPicture(module, spec.pictures.normal, background);
+    hover_ = LoadPngPicture(module, spec.pictures.hover, background);
+    ::CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, spec.left, spec.top, spec.width,
+                      spec.height, parent, nullptr, module, this);
+    return hwnd_ != nullptr;
+}
+
+LRESULT PictureButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    switch (msg) {
+    case WM_MOUSEMOVE: OnMouseMove(wp, lp); return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: OnLeftButtonDown(lp); return 0;
+    case WM_LBUTTONUP: OnLeftButtonUp(lp); return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lp) != hwnd_) Enter(State::Normal);
+        return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: OnPaint(); return 0;
+    default: return ::DefWindowProcW(hwnd_, msg, wp, lp);
+    }
+}
+
+bool PictureButton::Inside(LPARAM at) const noexcept {
+    RECT rc;
+    ::GetClientRect(hwnd_, &rc);
+    const POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    return ::PtInRect(&rc, p) != FALSE;
+}
+
+void PictureButton::Enter(State s) noexcept {
+    if (state_ == s) return;
+    state_ = s;
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
+    ::UpdateWindow(hwnd_);
+}
+
+void PictureButton::OnMouseMove(WPARAM keys, LPARAM at) noexcept {
+    const bool held = (keys & MK_LBUTTON) != 0;
+    if (::GetCapture() != hwnd_) {
+        ::SetCapture(hwnd_);
+        Enter(held ? State::Pressed : State::Hover);
+        return;
+    }
+    if (Inside(at)) {
+        Enter(held ? State::Pressed : State::Hover);
+    } else {
+        Enter(State::Normal);
+        if (!held) ::ReleaseCapture();
+    }
+}
+
+void PictureButton::OnLeftButtonDown(LPARAM at) noexcept {
+    if (!Inside(at) || !::IsWindowEnabled(hwnd_)) return;
+    Enter(State::Pressed);
+    ::SetCapture(hwnd_);
+}
+
+void PictureButton::OnLeftButtonUp(LPARAM at) noexcept {
+    if (::GetCapture() == hwnd_) ::ReleaseCapture();
+    if (Inside(at) && ::IsWindowEnabled(hwnd_)) {
+        Enter(State::Normal);
+        if (clicked_) clicked_();
+    }
+}
+
+void PictureButton::OnPaint() noexcept {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(hwnd_, &ps);
+    RECT rc;
+    ::GetClientRect(hwnd_, &rc);
+    HGDIOBJ picture = (state_ == State::Hover && hover_) ? hover_.get() : normal_.get();
+    if (picture) {
+        win::ScopedMemoryDC mem(::CreateCompatibleDC(dc));
+        win::ScopedSelect select(mem.get(), picture);
+        ::BitBlt(dc, 0, 0, rc.right, rc.bottom, mem.get(), 0, 0, SRCCOPY);
+    } else {
+        ::FillRect(dc, &rc, ::GetSysColorBrush(COLOR_BTNFACE));
+    }
+    ::EndPaint(hwnd_, &ps);
+}
+
+}  // namespace kelvaro::ui

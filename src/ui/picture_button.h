@@ -1,0 +1,39 @@
+// A 30 x 30 button drawn with two pictures: normal (also standing in for pressed) and hover.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "ui/form.h"
+#include "win/scoped.h"
+
+namespace kelvaro::ui {
+
+class PictureButton {
+public:
+    enum class State { Normal, Hover, Pressed };
+
+    bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background);
+    void SetClickedHandler(std::function<void()> handler) { clicked_ = std::move(handler); }
+    HWND Handle() const { return hwnd_; }
+    State CurrentState() const { return state_; }
+
+private:
+    template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    void OnMouseMove(WPARAM keys, LPARAM at) noexcept;
+    void OnLeftButtonDown(LPARAM at) noexcept;
+    void OnLeftButtonUp(LPARAM at) noexcept;
+    void OnPaint() noexcept;
+    bool Inside(LPARAM at) const noexcept;
+    void Enter(State s) noexcept;
+
+    HWND hwnd_ = nullptr;
+    win::ScopedGdiObject normal_;
+    win::ScopedGdiObject hover_;
+    State state_ = State::Normal;
+    std::function<void()> clicked_;
+};
+
+}  // namespace kelvaro::ui

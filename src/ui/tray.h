@@ -1,0 +1,52 @@
+// The main window's one notification-area icon, and what clicking it and the minimize and
+// homepage buttons do.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "win/scoped.h"
+
+namespace kelvaro::ui {
+
+class TrayIcon {
+public:
+    explicit TrayIcon(HWND owner = nullptr) : owner_(owner) {}
+    void SetOwner(HWND owner) { owner_ = owner; }
+
+    // Adds, changes or removes the icon: icon bytes (an ICO image set) and tip, or none to
+    // remove. The previous icon handle is destroyed on every change or removal.
+    void Set(const std::vector<uint8_t>* iconBytes, const std::string* tip);
+    void Remove() { Set(nullptr, nullptr); }
+    bool Shown() const { return static_cast<bool>(icon_); }
+
+    // The notification area was made anew (Explorer restarted): a shown icon is added again.
+    void Restore();
+
+private:
+    HWND owner_ = nullptr;
+    win::ScopedIcon icon_;
+    std::string tip_;
+};
+
+// SetTrayIcon with the window's Icon and the tip "Kelvaro".
+void ShowTrayIcon(AppContext& app);
+
+// Clicked handler of 最小化: tray icon up, minimize, hide.
+void MinimizeToTray(AppContext& app);
+
+// Tray-event handler: a shown window is hidden (not minimized); a hidden one restored.
+void OnTrayEvent(AppContext& app, int32_t kind);
+
+// Brings the window back from the tray: centred, fading in, shown, 当前 refreshed.
+void RestoreFromTray(AppContext& app);
+
+// Clicked handler of the homepage button: the maker's page in the default browser.
+void OpenHomepage();
+
+}  // namespace kelvaro::ui
