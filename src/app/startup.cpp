@@ -1,0 +1,80 @@
+#include "app/startup.h"
+
+#include <string>
+
+#include "app/placement.h"
+#include "app/placement_rules.h"
+#include "app/single_instance.h"
+#include "settings/settings_file.h"
+#include "text/codepage.h"
+#include "text/gbk_rules.h"
+#include "text/texts.h"
+#include "ui/main_window.h"
+#include "ui/tray.h"
+#include "volume/current_volume.h"
+#include "win/scoped.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kCornerSize = 7;
+constexpr int32_t kTickPeriodMs = 1000;
+
+}  // namespace
+
+void ApplyRoundedRegion(HWND window, int corner) {
+    RECT rc{};
+    ::GetWindowRect(window, &rc);
+    const int width = rc.right - rc.left;
+    const int height = rc.bottom - rc.top;
+    win::ScopedGdiObject region(::CreateRoundRectRgn(0, 0, width + 1, height + 1, corner, corner));
+    if (!region) return;
+    // Once given to the window the region is the window's own.
+    if (::SetWindowRgn(window, static_cast<HRGN>(region.get()), TRUE)) region.release();
+}
+
+void WriteAutostartValue(const AppContext& app) {
+    const SplitText keyAndName = SplitAtLastBackslash(texts::kAutostartPath);
+    const std::wstring key = ToUtf16(keyAndName.before);
+    const std::wstring name = ToUtf16(keyAndName.after);
+    const std::wstring data = ToUtf16("\"" + app.runDirectory + "\\" + app.executableName + "\"");
+
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_WRITE, &opened) != ERROR_SUCCESS &&
+        ::RegCreateKeyW(HKEY_LOCAL_MACHINE, key.c_str(), &opened) != ERROR_SUCCESS)
+        return;  // no right to write there: the value is simply not written
+    win::ScopedRegKey run(opened);
+    ::RegSetValueExW(run.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+void OnMainWindowCreated(AppContext& app) {
+    ::SetProcessDPIAware();
+    ui::MainWindow& w = app.window;
+    ApplyRoundedRegion(w.Handle(), kCornerSize);
+    w.SetTimerPeriod(kTickPeriodMs);
+    RefreshCurrentVolume(app);
+
+    std::string eventName = texts::kInstanceEventName;
+    std::string message = texts::kInstanceRunning;
+    SingleInstanceOptions guard;
+    guard.showMessage = true;
+    guard.messageText = &message;
+    guard.messageStyle = MB_ICONINFORMATION | MB_OK;
+    guard.activate = true;
+    EnsureSingleInstance(app, eventName, guard);  // a second instance ends here
+
+    WriteAutostartValue(app);
+
+    if (SettingsFileExists(app.runDirectory)) {
+        ui::ShowTrayIcon(app);
+        LoadSettings(app);
+        return;  // runs hidden in the tray
+    }
+    w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // hidden: only recorded
+    CentreWindow(w);
+    FadeInWindow(w.Handle(), 0);
+    w.SetVisible(true);
+}
+
+}  // namespace kelvaro

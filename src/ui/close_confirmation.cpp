@@ -1,0 +1,94 @@
+#include "ui/close_confirmation.h"
+
+#include <vector>
+
+#include "app/placement_rules.h"
+#include "text/texts.h"
+#include "ui/main_window.h"
+#include "ui/tray.h"
+
+namespace kelvaro::ui {
+namespace {
+
+constexpr char kHookProperty[] = "SetMessageBoxHook_hHook";
+constexpr UINT kQuestionFlags = MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL;  // 0x2024
+
+LRESULT CALLBACK MessageBoxCentringHook(int code, WPARAM, LPARAM lp) noexcept {
+    if (code != HCBT_CREATEWND || lp == 0) return 0;
+    CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lp)->lpcs;
+    if (!cs) return 0;
+    HWND over = cs->hwndParent ? cs->hwndParent : FindProcessRootOwner(::GetCurrentProcessId());
+    if (!over) return 0;
+    HHOOK hook = static_cast<HHOOK>(::GetPropA(over, kHookProperty));
+    if (!hook) return 0;  // not the window waited for: stay installed for the next one
+    ::RemovePropA(over, kHookProperty);
+    const Point at = CentreOver(GetWindowBounds(over), cs->cx, cs->cy);
+    cs->x = at.x;
+    cs->y = at.y;
+    ::UnhookWindowsHookEx(hook);
+    return 0;
+}
+
+}  // namespace
+
+void OnCloseClicked(AppContext& app) {
+    MainWindow& w = app.window;
+    w.SetVisible(false);
+    SetMessageBoxHook(w.Handle(), 0);
+    const int answer = ::MessageBoxA(w.Handle(), texts::kCloseQuestion, texts::kCloseTitle, kQuestionFlags);
+    if (answer == IDYES) {
+        app.tray.Remove();
+        app.exitProgram(0);
+        return;
+    }
+    w.SetWindowState(static_cast<int32_t>(WindowState::Minimized));  // hidden: only recorded
+    // The program keeps running: it must stay reachable from the tray.
+    if (!app.tray.Shown()) ShowTrayIcon(app);
+}
+
+bool SetMessageBoxHook(HWND window, DWORD threadId) {
+    RemoveMessageBoxHook(window);
+    if (threadId == 0) threadId = ::GetWindowThreadProcessId(window, nullptr);
+    if (threadId == 0) return false;
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(::GetWindowLongA(window, GWL_HINSTANCE));
+    HHOOK hook = ::SetWindowsHookExA(WH_CBT, &MessageBoxCentringHook, module, threadId);
+    if (!hook) return false;
+    ::SetPropA(window, kHookProperty, hook);
+    return true;
+}
+
+bool RemoveMessageBoxHook(HWND window) {
+    HHOOK hook = static_cast<HHOOK>(::GetPropA(window, kHookProperty));
+    if (!hook) return false;
+    if (!::UnhookWindowsHookEx(hook)) return false;
+    ::RemovePropA(window, kHookProperty);
+    return true;
+}
+
+HWND FindProcessRootOwner(DWORD processId) {
+    struct Found {
+        HWND window;
+        DWORD process;
+    };
+    std::vector<Found> windows;
+    struct Collect {
+        static BOOL CALLBACK Add(HWND w, LPARAM lp) noexcept {
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(w, &pid);
+            reinterpret_cast<std::vector<Found>*>(lp)->push_back({w, pid});
+            return TRUE;
+        }
+    };
+    ::EnumWindows(&Collect::Add, reinterpret_cast<LPARAM>(&windows));
+    for (const Found& f : windows)
+        if (f.process == processId) return ::GetAncestor(f.window, GA_ROOTOWNER);
+    return nullptr;
+}
+
+WindowBounds GetWindowBounds(HWND window) {
+    RECT rc{};
+    ::GetWindowRect(window, &rc);
+    return WindowBounds{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
+}
+
+}  // namespace kelvaro::ui
