@@ -1,0 +1,39 @@
+// Byte helpers for code-page-936 (GBK) texts. A byte from 0x81 to 0xFE begins a double-byte
+// character with the byte after it, and that second byte may be a backslash or an ASCII letter,
+// so these helpers scan from the start and step over whole characters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelvaro {
+
+// Gives whether the byte begins a double-byte character in code page 936 (0x81..0xFE).
+bool IsGbkLeadByte(char c);
+
+// Gives the position of the last backslash that is a character of its own, or npos.
+std::size_t FindLastBackslash(std::string_view text);
+
+// Gives the path cut at its last backslash ("C:\Kelvaro.exe" gives "C:"; none gives "").
+std::string RunDirectoryOf(std::string_view path);
+
+// Gives the part of the path after its last backslash (the whole path when it has none).
+std::string ExecutableNameOf(std::string_view path);
+
+// A text split at its last backslash, which belongs to neither part.
+struct SplitText {
+    std::string before;
+    std::string after;
+};
+
+// Gives the text split at its last backslash (none: before is empty, after the whole text).
+SplitText SplitAtLastBackslash(std::string_view text);
+
+// Gives whether two texts are equal ignoring ASCII case in single-byte characters only.
+bool EqualsIgnoreCaseGbk(std::string_view a, std::string_view b);
+
+// Gives the first n bytes of the text (the whole text when it is shorter).
+std::string CutToBytes(std::string_view text, std::size_t n);
+
+}  // namespace kelvaro
