@@ -1,0 +1,166 @@
+#include "app/fade_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+namespace kelvaro {
+namespace {
+
+// Runs one chain of fade workers to its end, as the workers do one after another; gives the
+// alphas computed.
+std::vector<int32_t> RunChain(FadeState& fade) {
+    std::vector<int32_t> alphas;
+    while (const std::optional<int32_t> alpha = fade.Advance()) alphas.push_back(*alpha);
+    return alphas;
+}
+
+TEST(FadeState, DefaultStepAppliesSevenToTwoFiftyTwoThenOpaque) {
+    FadeState fade;
+    fade.Start(0);
+    EXPECT_EQ(fade.Alpha(), 2);
+    const std::vector<int32_t> alphas = RunChain(fade);
+    ASSERT_EQ(alphas.size(), 51u);
+    EXPECT_EQ(alphas[0], 7);
+    EXPECT_EQ(alphas[1], 12);
+    EXPECT_EQ(alphas[49], 252);
+    EXPECT_EQ(alphas[50], 257);
+    EXPECT_EQ(AlphaToApply(alphas[49]), 252);
+    EXPECT_EQ(AlphaToApply(alphas[50]), 255);
+    EXPECT_EQ(fade.Alpha(), 257);  // left as computed
+    EXPECT_FALSE(fade.Advance().has_value());
+}
+
+struct StepCase {
+    int32_t step;
+    int32_t effectiveStep;
+    std::size_t advances;  // workers that change the alpha before one finds it opaque
+    int32_t lastAlpha;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << "step " << c.step; }
+
+class FadeStepTest : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(FadeStepTest, EndsOnceOpaque) {
+    const StepCase& c = GetParam();
+    FadeState fade;
+    fade.Start(c.step);
+    EXPECT_EQ(fade.Step(), c.effectiveStep);
+    const std::vector<int32_t> alphas = RunChain(fade);
+    ASSERT_EQ(alphas.size(), c.advances) << "step " << c.step;
+    EXPECT_EQ(alphas.back(), c.lastAlpha) << "step " << c.step;
+    EXPECT_EQ(AlphaToApply(alphas.back()), 255) << "step " << c.step;
+    EXPECT_TRUE(std::is_sorted(alphas.begin(), alphas.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FadeStepTest,
+    ::testing::Values(StepCase{5, 5, 51, 257}, StepCase{0, 5, 51, 257}, StepCase{-3, 5, 51, 257},
+                      StepCase{std::numeric_limits<int32_t>::min(), 5, 51, 257}, StepCase{1, 1, 253, 255},
+                      StepCase{253, 253, 1, 255}, StepCase{252, 252, 2, 506}, StepCase{300, 300, 1, 302},
+                      // 2 + INT32_MAX would wrap to a negative alpha and the fade would not end.
+                      StepCase{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), 1,
+                               std::numeric_limits<int32_t>::max()}));
+
+TEST(FadeState, NothingToDoBeforeAnyStart) {
+    FadeState fade;
+    EXPECT_FALSE(fade.Advance().has_value());
+}
+
+TEST(FadeState, LaterStartBeginsAgainFromTwo) {
+    FadeState fade;
+    fade.Start(0);
+    RunChain(fade);
+    fade.Start(0);
+    EXPECT_EQ(fade.Alpha(), 2);
+    EXPECT_EQ(fade.Advance(), std::optional<int32_t>(7));
+}
+
+TEST(FadeState, SecondStartDuringAFadeResetsAndBothChainsEnd) {
+    FadeState fade;
+    fade.Start(0);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(fade.Advance().has_value());  // first chain at 52
+    fade.Start(0);  // the window came back from the tray
+    // The two chains now take turns on the one alpha: 7, 12, ... each alpha given once.
+    std::vector<int32_t> alphas;
+    bool firstRunning = true, secondRunning = true;
+    while (firstRunning || secondRunning) {
+        if (firstRunning) {
+            const auto a = fade.Advance();
+            firstRunning = a.has_value();
+            if (a) alphas.push_back(*a);
+        }
+        if (secondRunning) {
+            const auto a = fade.Advance();
+            secondRunning = a.has_value();
+            if (a) alphas.push_back(*a);
+        }
+    }
+    ASSERT_EQ(alphas.size(), 51u);
+    EXPECT_EQ(alphas.front(), 7);
+    EXPECT_EQ(alphas.back(), 257);
+    EXPECT_EQ(AlphaToApply(fade.Alpha()), 255);
+}
+
+// Many chains advancing one state at the same moment: every alpha from 3 to 255 must be
+// given exactly once. A lost or torn update would repeat an alpha or need more advances.
+TEST(FadeState, ConcurrentChainsLoseNoStep) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 200;
+    std::vector<int32_t> expected;
+    for (int32_t a = 3; a <= 255; ++a) expected.push_back(a);
+
+    FadeState fade;
+    for (int round = 0; round < kRounds; ++round) {
+        fade.Start(1);
+        std::vector<std::vector<int32_t>> perThread(kThreads);
+        // All threads spin until the last one is ready, so that they start advancing together.
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads) std::this_thread::yield();
+                perThread[t] = RunChain(fade);
+            });
+        }
+        for (std::thread& t : threads) t.join();
+
+        std::vector<int32_t> all;
+        for (const auto& alphas : perThread) {
+            EXPECT_TRUE(std::is_sorted(alphas.begin(), alphas.end()));  // one chain only sees it rise
+            all.insert(all.end(), alphas.begin(), alphas.end());
+        }
+        std::sort(all.begin(), all.end());
+        ASSERT_EQ(all, expected) << "round " << round;
+        ASSERT_EQ(fade.Alpha(), 255);
+        ASSERT_FALSE(fade.Advance().has_value());
+    }
+}
+
+TEST(AlphaToApply, OutOfRangeBecomesOpaque) {
+    const struct {
+        int32_t alpha;
+        int32_t applied;
+    } cases[] = {{std::numeric_limits<int32_t>::min(), 255},
+                 {-1, 255},
+                 {0, 0},
+                 {2, 2},
+                 {252, 252},
+                 {255, 255},
+                 {256, 255},
+                 {257, 255},
+                 {std::numeric_limits<int32_t>::max(), 255}};
+    for (const auto& c : cases) EXPECT_EQ(AlphaToApply(c.alpha), c.applied) << c.alpha;
+}
+
+}  // namespace
+}  // namespace kelvaro
