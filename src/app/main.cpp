@@ -1,2 +1,5 @@
 #include <windows.h>
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+
+#include "app/program.h"
+
+int WINAPI WinMain(HINSTANCE module, HINSTANCE, LPSTR, int) { return kelvaro::RunProgram(module); }

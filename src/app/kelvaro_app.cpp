@@ -1,0 +1,52 @@
+#include "app/kelvaro_app.h"
+
+#include "app/startup.h"
+#include "settings/schedule_fields.h"
+#include "ui/close_confirmation.h"
+#include "ui/tray.h"
+#include "volume/current_volume.h"
+#include "volume/schedule.h"
+
+namespace kelvaro {
+
+using ui::Control;
+
+void KelvaroApp::OnCreated() {
+    app_.tray.SetOwner(app_.window.Handle());
+    OnMainWindowCreated(app_);
+}
+
+void KelvaroApp::OnTextChanged(Control field) {
+    switch (field) {
+    case Control::编辑框_时:
+    case Control::编辑框_分:
+    case Control::编辑框_秒:
+    case Control::目标音量:
+        SaveField(app_, field);
+        break;
+    case Control::当前:
+        OnCurrentVolumeChanged(app_);
+        break;
+    default:
+        break;
+    }
+}
+
+void KelvaroApp::OnClicked(Control button) {
+    switch (button) {
+    case Control::关闭: ui::OnCloseClicked(app_); break;
+    case Control::最小化: ui::MinimizeToTray(app_); break;
+    case Control::homepage_button: ui::OpenHomepage(); break;
+    default: break;
+    }
+}
+
+void KelvaroApp::OnTick() { OnScheduleTick(app_); }
+void KelvaroApp::OnTrayEvent(int32_t kind) { ui::OnTrayEvent(app_, kind); }
+void KelvaroApp::OnShown() { RefreshCurrentVolume(app_); }
+void KelvaroApp::OnActivated() { RefreshCurrentVolume(app_); }
+void KelvaroApp::OnGotFocus() { RefreshCurrentVolume(app_); }
+void KelvaroApp::OnTaskbarCreated() { app_.tray.Restore(); }
+void KelvaroApp::OnDestroying() { app_.tray.Remove(); }
+
+}  // namespace kelvaro

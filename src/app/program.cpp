@@ -1,0 +1,103 @@
+#include "app/program.h"
+
+#include <ole2.h>
+
+#include <memory>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/exit_routine_rules.h"
+#include "app/kelvaro_app.h"
+#include "text/codepage.h"
+#include "text/gbk_rules.h"
+#include "text/texts.h"
+#include "ui/main_window.h"
+#include "ui/tray.h"
+#include "volume/volume_controller.h"
+
+namespace kelvaro {
+namespace {
+
+// The process's one program. The exit routines are plain functions, so they reach the state
+// they end through this.
+struct ProgramState {
+    ExitRoutineList exitRoutines;
+    std::unique_ptr<VolumeController> volume;
+    ui::MainWindow window;
+    ui::TrayIcon tray;
+    DWORD guiThread = 0;
+    bool exiting = false;
+};
+ProgramState* g_program = nullptr;
+
+void DestroyVolumeController() {
+    if (g_program) g_program->volume.reset();
+}
+
+// The exe's full path as GBK, whatever the system's ANSI code page is.
+std::string ModulePath() {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return FromUtf16(std::wstring_view(path, n < MAX_PATH ? n : 0));
+}
+
+void SetCurrentDirectoryTo(const std::string& runDirectory) {
+    if (runDirectory.empty()) return;
+    // A bare drive ("C:") would mean that drive's current folder; the exe lies in its root.
+    const std::string dir = runDirectory.back() == ':' ? runDirectory + "\\" : runDirectory;
+    ::SetCurrentDirectoryW(ToUtf16(dir).c_str());
+}
+
+[[noreturn]] void Shutdown(uint32_t code) {
+    ProgramState& p = *g_program;
+    p.exiting = true;
+    p.exitRoutines.RunAll();
+    p.window.Destroy();  // also takes the tray icon down
+    ::OleUninitialize();
+    ::ExitProcess(code);
+}
+
+}  // namespace
+
+void RegisterExitRoutine(void (*routine)()) {
+    if (g_program) g_program->exitRoutines.Register(routine);
+}
+
+void ExitProgram(uint32_t code) {
+    if (!g_program) ::ExitProcess(code);
+    ProgramState& p = *g_program;
+    if (::GetCurrentThreadId() != p.guiThread && p.window.Exists()) {
+        p.window.CallOnGuiThread([code] { ExitProgram(code); });
+        for (;;) ::Sleep(INFINITE);  // the GUI thread ends the process
+    }
+    if (p.exiting) return;  // shutdown is under way further up this thread's stack
+    Shutdown(code);
+}
+
+int RunProgram(HINSTANCE module) {
+    ::OleInitialize(nullptr);
+    static ProgramState program;
+    g_program = &program;
+    program.guiThread = ::GetCurrentThreadId();
+
+    const std::string exePath = ModulePath();
+    static AppContext app{program.window, *(program.volume = std::make_unique<VolumeController>()),
+                          program.tray, RunDirectoryOf(exePath), ExecutableNameOf(exePath), &ExitProgram};
+    RegisterExitRoutine(&DestroyVolumeController);
+    SetCurrentDirectoryTo(app.runDirectory);
+
+    static KelvaroApp handlers(app);
+    if (!program.window.Create(module, handlers)) {
+        ::MessageBoxW(nullptr, ToUtf16(texts::kStartFailed).c_str(), L"Kelvaro", MB_OK | MB_ICONERROR);
+        ::ExitProcess(static_cast<UINT>(-1));
+    }
+
+    MSG msg;
+    while (program.window.Exists() && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    Shutdown(0);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,61 @@
+#include "volume/schedule.h"
+
+#include <windows.h>
+
+#include <ctime>
+
+#include "text/text_to_int_rules.h"
+#include "ui/main_window.h"
+#include "volume/current_volume.h"
+#include "volume/volume_controller.h"
+#include "win/scoped.h"
+
+namespace kelvaro {
+namespace {
+
+using ui::Control;
+
+struct WorkerStart {
+    AppContext* app;
+    void (*routine)(AppContext&);
+};
+
+DWORD WINAPI RunWorker(void* param) {
+    WorkerStart start = *static_cast<WorkerStart*>(param);
+    delete static_cast<WorkerStart*>(param);
+    start.routine(*start.app);
+    return 0;
+}
+
+}  // namespace
+
+void OnScheduleTick(AppContext& app) {
+    const int32_t hour = TextToInt(app.window.Text(Control::编辑框_时));
+    const int32_t minute = TextToInt(app.window.Text(Control::编辑框_分));
+    const int32_t second = TextToInt(app.window.Text(Control::编辑框_秒));
+    RunAtTime(app, hour, minute, second, &ApplyTargetVolume);
+    RefreshCurrentVolume(app);
+}
+
+void RunAtTime(AppContext& app, int32_t hour, int32_t minute, int32_t second,
+               void (*routine)(AppContext&)) {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    if (!local) return;
+    if (local->tm_hour != hour || local->tm_min != minute || local->tm_sec != second) return;
+
+    auto* start = new WorkerStart{&app, routine};
+    win::ScopedHandle thread(::CreateThread(nullptr, 0, &RunWorker, start, 0, nullptr));
+    if (!thread) delete start;  // nobody waits for or keeps the thread: its handle closes here
+}
+
+// On the worker: every field read and write below is carried out by the GUI thread, which
+// serves it only once the matching tick (and its refresh) has returned.
+void ApplyTargetVolume(AppContext& app) {
+    if (TextToInt(app.window.Text(Control::目标音量)) > 100)
+        app.window.SetText(Control::目标音量, "100");  // its handler saves it
+    const int32_t target = TextToInt(app.window.Text(Control::目标音量));
+    app.volume.SetVolume(target, 0, false);
+}
+
+}  // namespace kelvaro
