@@ -1,0 +1,30 @@
+// The Chinese texts the end-to-end tests expect, as GBK bytes (defined in e2e_texts.cpp,
+// which is compiled with a GBK execution character set).
+#pragma once
+
+namespace kelvaro::e2e::texts {
+
+// Labels of the main window.
+extern const char kLabelHour[];     // 时：
+extern const char kLabelMinute[];   // 分：
+extern const char kLabelSecond[];   // 秒：
+extern const char kLabelTarget[];   // 目标
+extern const char kLabelCurrent[];  // 当前
+
+// One double-byte character (two GBK bytes) to type into the fields.
+extern const char kIdeograph[];  // 一
+
+// The settings file's section and keys.
+extern const char kSection[];    // 配置
+extern const char kKeyHour[];    // 时
+extern const char kKeyMinute[];  // 分
+extern const char kKeySecond[];  // 秒
+extern const char kKeyTarget[];  // 目标音量
+
+// Message boxes.
+extern const char kInstanceTitle[];  // 友情提醒:
+extern const char kInstanceText[];   // 已经运行了一个实例！
+extern const char kCloseTitle[];     // 是否继续关闭？
+extern const char kCloseText[];      // 关闭后不能定时调整音量 CR LF 是-继续关闭    否-最小化
+
+}  // namespace kelvaro::e2e::texts
