@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -20,6 +21,30 @@ using namespace std::chrono_literals;
 std::string SettingsFile(const std::vector<std::pair<const char*, std::string>>& entries) {
     std::string out = std::string("[") + texts::kSection + "]\r\n";
     for (const auto& [key, value] : entries) out += std::string(key) + "=" + value + "\r\n";
+    return out;
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The key=value lines of section 配置, in file order.
+Entries SettingsEntries(const std::string& file) {
+    const std::string header = std::string("[") + texts::kSection + "]";
+    Entries out;
+    bool inSection = false;
+    size_t pos = 0;
+    while (pos < file.size()) {
+        size_t end = file.find('\n', pos);
+        if (end == std::string::npos) end = file.size();
+        std::string line = file.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inSection = line == header;
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (inSection && eq != std::string::npos) out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
     return out;
 }
 
@@ -43,6 +68,7 @@ protected:
 
     Program& Start(LaunchOptions options = {}) {
         if (options.runName.empty()) options.runName = RunNameFrom(CurrentTestName());
+        program_.reset();  // one instance at a time; the next start empties the folder
         program_ = std::make_unique<Program>(options);
         return *program_;
     }
@@ -289,18 +315,334 @@ TEST_F(Texts, TypingLimitCountsGbkBytes) {
     }
 }
 
-TEST_F(Texts, SettingsFromTheFileFillTheFields) {
-    Program& p = StartWithSettings(SettingsFile({{texts::kKeyHour, "7"},
-                                                 {texts::kKeyMinute, "30"},
-                                                 {texts::kKeySecond, "0"},
-                                                 {texts::kKeyTarget, "20"}}));
-    p.mainWindow();
-    ASSERT_TRUE(WaitUntil([&] { return p.text(Control::目标音量) == "20"; }))
-        << "target field: " << p.text(Control::目标音量).value_or("?");
-    EXPECT_EQ(p.text(Control::编辑框_时), "7");
-    EXPECT_EQ(p.text(Control::编辑框_分), "30");
-    EXPECT_EQ(p.text(Control::编辑框_秒), "0");
+TEST_F(Texts, LoadingFillsTheFieldsBoundsThemAndCompletesTheFile) {
+    using texts::kKeyHour, texts::kKeyMinute, texts::kKeySecond, texts::kKeyTarget;
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string hour, minute, second, target;
+        Entries fileAfter;  // loading saves every field back, a missing key at the end
+    };
+    const Case cases[] = {
+        {"four plain values",
+         SettingsFile({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, "20"}}),
+         "7", "30", "0", "20",
+         {{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, "20"}}},
+        {"values above their bounds, text, a missing key",
+         SettingsFile({{kKeyHour, "30"}, {kKeyMinute, "abc"}, {kKeyTarget, "150"}}),
+         "23", "abc", "", "100",
+         {{kKeyHour, "23"}, {kKeyMinute, "abc"}, {kKeyTarget, "100"}, {kKeySecond, ""}}},
+        {"an empty file", "", "", "", "", "",
+         {{kKeyHour, ""}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program& p = StartWithSettings(c.file);
+        p.mainWindow();  // ready: the start-up, and with it the loading, is over
+        EXPECT_EQ(p.text(Control::编辑框_时), c.hour);
+        EXPECT_EQ(p.text(Control::编辑框_分), c.minute);
+        EXPECT_EQ(p.text(Control::编辑框_秒), c.second);
+        EXPECT_EQ(p.text(Control::目标音量), c.target);
+        EXPECT_EQ(SettingsEntries(ReadFileBytes(p.settingsPath()).value_or("")), c.fileAfter);
+    }
 }
+
+TEST_F(Texts, EveryChangeOfAFieldIsBoundedAndSaved) {
+    using texts::kKeyHour, texts::kKeyMinute, texts::kKeySecond, texts::kKeyTarget;
+    enum class Act { Type, Clear, Set };
+    struct Step {
+        Control field;
+        Act act;
+        std::string input;
+        std::string shown;
+        Entries file;  // the whole section afterwards
+    };
+    const Step steps[] = {
+        {Control::编辑框_时, Act::Type, "2", "2", {{kKeyHour, "2"}}},
+        {Control::编辑框_时, Act::Type, "4", "23", {{kKeyHour, "23"}}},
+        {Control::编辑框_分, Act::Type, "-5", "-5", {{kKeyHour, "23"}, {kKeyMinute, "-5"}}},
+        {Control::编辑框_秒, Act::Type, "ab", "ab", {{kKeyHour, "23"}, {kKeyMinute, "-5"}, {kKeySecond, "ab"}}},
+        {Control::目标音量, Act::Clear, "", "",
+         {{kKeyHour, "23"}, {kKeyMinute, "-5"}, {kKeySecond, "ab"}, {kKeyTarget, ""}}},
+        {Control::目标音量, Act::Type, "999", "100",
+         {{kKeyHour, "23"}, {kKeyMinute, "-5"}, {kKeySecond, "ab"}, {kKeyTarget, "100"}}},
+        // Texts set from outside the keyboard are not limited, but bounded all the same.
+        {Control::编辑框_秒, Act::Set, "60", "59",
+         {{kKeyHour, "23"}, {kKeyMinute, "-5"}, {kKeySecond, "59"}, {kKeyTarget, "100"}}},
+        {Control::编辑框_分, Act::Set, "07", "07",
+         {{kKeyHour, "23"}, {kKeyMinute, "07"}, {kKeySecond, "59"}, {kKeyTarget, "100"}}},
+    };
+    Program& p = Start();
+    p.mainWindow();
+    for (const Step& st : steps) {
+        SCOPED_TRACE(std::string(PlaceOf(st.field).name) + " <- " + st.input);
+        switch (st.act) {
+        case Act::Type: ASSERT_TRUE(p.type(st.field, st.input)); break;
+        case Act::Clear: ASSERT_TRUE(p.clear(st.field)); break;
+        case Act::Set: ASSERT_TRUE(p.setText(st.field, st.input) && p.sync(st.field)); break;
+        }
+        EXPECT_EQ(p.text(st.field), st.shown);
+        EXPECT_EQ(SettingsEntries(ReadFileBytes(p.settingsPath()).value_or("")), st.file);
+    }
+}
+
+TEST_F(Texts, CloseAsksTheQuestionAndYesEndsTheProgram) {
+    Program& p = Start();
+    HWND main = p.mainWindow();
+    ASSERT_TRUE(p.click(Control::关闭));
+    HWND box = p.waitMessageBox();
+    ASSERT_NE(box, nullptr) << "no question after a click on the close button";
+    MessageBoxFacts f = ReadMessageBox(box);
+    EXPECT_EQ(f.title, texts::kCloseTitle) << HexBytes(f.title);
+    EXPECT_EQ(f.text, texts::kCloseText) << HexBytes(f.text);
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), main);
+    EXPECT_NE(::GetDlgItem(box, IDYES), nullptr);
+    EXPECT_NE(::GetDlgItem(box, IDNO), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(main)) << "the window is hidden while the question is open";
+    EXPECT_FALSE(HasWindowProperty(main, "SetMessageBoxHook_hHook")) << "the centring hook did not do its work";
+
+    ASSERT_TRUE(PressButton(box, IDYES));
+    EXPECT_EQ(p.waitExit(), std::optional<DWORD>(0));
+}
+
+TEST_F(E2e, CloseNoKeepsItRunningHiddenUntilTheTrayBringsItBack) {
+    ASSERT_FALSE(TrayShowsIcons()) << "another program's tray icon is up in this session";
+    Program& p = Start();
+    HWND main = p.mainWindow();
+    // Through the tray once, so that the program has its icon up.
+    ASSERT_TRUE(p.click(Control::最小化));
+    ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
+    ASSERT_TRUE(::IsWindowVisible(main));
+    ASSERT_TRUE(TrayShowsIcons());
+
+    ASSERT_TRUE(p.click(Control::关闭));
+    HWND box = p.waitMessageBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(PressButton(box, IDNO));
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+    ASSERT_TRUE(p.sync());
+    EXPECT_TRUE(p.running());
+    EXPECT_FALSE(::IsWindowVisible(main));
+    EXPECT_FALSE(::IsIconic(main)) << "No only records the minimized state of the hidden window";
+    EXPECT_TRUE(TrayShowsIcons());
+
+    ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
+    EXPECT_TRUE(::IsWindowVisible(main)) << "a tray click brings the window back";
+
+    // Asked again (no stale hook in the way), Yes ends the program and takes the icon away.
+    ASSERT_TRUE(p.click(Control::关闭));
+    box = p.waitMessageBox();
+    ASSERT_NE(box, nullptr) << "no question the second time";
+    EXPECT_FALSE(HasWindowProperty(main, "SetMessageBoxHook_hHook"));
+    ASSERT_TRUE(PressButton(box, IDYES));
+    EXPECT_EQ(p.waitExit(), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitUntil([] { return !TrayShowsIcons(); })) << "a tray icon outlived the program";
+}
+
+TEST_F(E2e, TrayClicksHideAndRestoreTheWindow) {
+    ASSERT_FALSE(TrayShowsIcons()) << "another program's tray icon is up in this session";
+    Program& p = Start();
+    HWND main = p.mainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; }));
+    EXPECT_FALSE(TrayShowsIcons()) << "a first run puts up no tray icon";
+
+    ASSERT_TRUE(p.click(Control::最小化));
+    EXPECT_FALSE(::IsWindowVisible(main));
+    EXPECT_TRUE(::IsIconic(main)) << "the minimize button minimizes, then hides";
+    EXPECT_TRUE(TrayShowsIcons());
+
+    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+    struct Step {
+        const char* what;
+        UINT mouse;
+        bool visibleAfter;
+    };
+    const Step steps[] = {
+        {"left click restores", WM_LBUTTONUP, true},
+        {"left click hides", WM_LBUTTONUP, false},
+        {"a mouse move is no event", WM_MOUSEMOVE, false},
+        {"a button press is no event", WM_LBUTTONDOWN, false},
+        {"right click restores", WM_RBUTTONUP, true},
+        {"the context menu key hides", WM_CONTEXTMENU, false},
+        {"a double-click restores", WM_LBUTTONDBLCLK, true},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        ASSERT_TRUE(p.trayEvent(st.mouse));
+        WindowFacts f = ReadWindowFacts(main);
+        EXPECT_EQ(f.visible, st.visibleAfter);
+        EXPECT_FALSE(f.iconic);
+        if (st.visibleAfter) {
+            EXPECT_EQ(f.rect.left, (sw - kMainWidth) / 2);
+            EXPECT_EQ(f.rect.top, (sh - kMainHeight) / 4);
+            EXPECT_EQ(f.width(), kMainWidth);
+            EXPECT_EQ(f.height(), kMainHeight);
+            EXPECT_TRUE(WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; })) << "the fade-in ends opaque";
+        }
+        for (HWND w : p.topLevelWindows())
+            if (w != main) {
+                EXPECT_FALSE(::IsWindowVisible(w)) << "no menu or other window at the tray icon";
+            }
+        EXPECT_TRUE(TrayShowsIcons()) << "the icon stays up while the window is shown";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Volume: the field 当前 and the schedule, against the tests' own endpoint.
+
+TEST_F(E2e, CurrentFieldShowsTheEndpointsWholePercentAndReappliesIt) {
+    using fake_endpoint::Device;
+    struct Case {
+        const char* what;
+        float level;  // negative: no playback device at all
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a whole percent", 0.37f, "37"},
+        {"between two percents, rounded and applied again", 0.574f, "57"},
+        {"no device", -1.0f, "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaunchOptions o;
+        o.prepareEndpoint = [&](fake_endpoint::EndpointControl& e) {
+            if (c.level < 0)
+                e.SetNoDevice(true);
+            else
+                e.SetLevel(Device::A, c.level);
+        };
+        Program& p = Start(o);
+        p.mainWindow();
+        EXPECT_EQ(p.text(Control::当前), c.shown);
+        if (c.level >= 0) {
+            const float applied = std::stoi(c.shown) / 100.0f;
+            EXPECT_TRUE(WaitUntil([&] { return p.endpoint().Level(Device::A) == applied; }))
+                << "level " << p.endpoint().Level(Device::A);
+            // Every tick writes the field again, unchanged, and so sets the volume again.
+            const auto before = p.endpoint().SetCount();
+            EXPECT_TRUE(WaitUntil([&] { return p.endpoint().SetCount() >= before + 2; }, 3500ms))
+                << "sets in 3.5 s: " << p.endpoint().SetCount() - before;
+            for (const auto& set : p.endpoint().SetsSince(before)) EXPECT_EQ(set.level, applied);
+        } else {
+            EXPECT_EQ(p.endpoint().SetCount(), 0u) << "nothing to set without a device";
+        }
+    }
+}
+
+TEST_F(E2e, TypingIntoCurrentSetsTheVolumeAndTheTickShowsChangesFromOutside) {
+    using fake_endpoint::Device;
+    Program& p = Start();
+    p.mainWindow();
+    fake_endpoint::EndpointControl& e = p.endpoint();
+    struct Step {
+        bool clearFirst;
+        std::string typed;
+        std::string shown;
+        float level;
+    };
+    const Step steps[] = {
+        {true, "", "", 0.0f},         // a cleared field sets 0
+        {false, "42", "42", 0.42f},
+        {true, "150", "100", 1.0f},   // above 100: the field and the volume go to 100
+        {true, "-20", "-20", 0.0f},   // no lower bound in the field; the volume clamps
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE("typed " + st.typed);
+        if (st.clearFirst) {
+            ASSERT_TRUE(p.clear(Control::当前));
+        }
+        ASSERT_TRUE(p.type(Control::当前, st.typed));
+        EXPECT_NEAR(e.Level(Device::A), st.level, 1e-6);
+        // The next tick may already have shown the volume again ("-20" becomes "0").
+        auto t = p.text(Control::当前).value_or("?");
+        EXPECT_TRUE(t == st.shown || t == std::to_string(static_cast<int>(st.level * 100 + 0.5f))) << t;
+    }
+    e.SetLevel(Device::A, 0.8f);
+    EXPECT_TRUE(WaitUntil([&] { return p.text(Control::当前) == "80"; }, 3000ms))
+        << "shown: " << p.text(Control::当前).value_or("?");
+}
+
+TEST_F(E2e, ScheduleSetsTheTargetVolumeAtTheChosenSecond) {
+    using fake_endpoint::Device;
+    Program& p = Start();
+    p.mainWindow();
+    fake_endpoint::EndpointControl& e = p.endpoint();
+    ASSERT_TRUE(p.setText(Control::目标音量, "30"));
+
+    // Three seconds from now, in local time.
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    FILETIME ft{};
+    ::SystemTimeToFileTime(&now, &ft);
+    ULARGE_INTEGER t{{ft.dwLowDateTime, ft.dwHighDateTime}};
+    t.QuadPart += 3ull * 10'000'000ull;
+    ft = {t.LowPart, t.HighPart};
+    SYSTEMTIME at{};
+    ::FileTimeToSystemTime(&ft, &at);
+    ASSERT_TRUE(p.setText(Control::编辑框_时, std::to_string(at.wHour)));
+    ASSERT_TRUE(p.setText(Control::编辑框_分, std::to_string(at.wMinute)));
+    ASSERT_TRUE(p.setText(Control::编辑框_秒, std::to_string(at.wSecond)));
+    ASSERT_TRUE(p.sync());
+    EXPECT_NEAR(e.Level(Device::A), 0.5f, 1e-6) << "nothing changes before the time";
+
+    SYSTEMTIME reached{};
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            ::GetLocalTime(&reached);
+            return std::abs(e.Level(Device::A) - 0.30f) < 1e-6;
+        },
+        6000ms))
+        << "level " << e.Level(Device::A);
+    auto secondOfDay = [](const SYSTEMTIME& s) { return (s.wHour * 60 + s.wMinute) * 60 + s.wSecond; };
+    const int late = (secondOfDay(reached) - secondOfDay(at) + 86400) % 86400;
+    EXPECT_LE(late, 1) << "set " << late << " s after the chosen second";
+    EXPECT_TRUE(WaitUntil([&] { return p.text(Control::当前) == "30"; }, 3000ms)) << "the field shows the new volume";
+}
+
+// ---------------------------------------------------------------------------------------
+// A second start while the program runs.
+
+struct FirstInstance {
+    const char* name;
+    bool hidden;  // started with a settings file, in the tray
+};
+void PrintTo(const FirstInstance& k, std::ostream* os) { *os << k.name; }
+
+class SecondStart : public E2e, public ::testing::WithParamInterface<FirstInstance> {};
+
+TEST_P(SecondStart, IsToldThatAnInstanceRunsAndEnds) {
+    Program& first = GetParam().hidden ? StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}})) : Start();
+    HWND firstMain = first.mainWindow();
+    const bool firstVisible = ::IsWindowVisible(firstMain);
+    ASSERT_EQ(firstVisible, !GetParam().hidden);
+    ASSERT_TRUE(DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue));
+
+    LaunchOptions o;
+    o.runName = RunNameFrom(CurrentTestName());
+    o.keepRunDirectory = true;
+    Program second(o);
+    HWND box = second.waitMessageBox();
+    ASSERT_NE(box, nullptr) << "the second instance shows no notice";
+    MessageBoxFacts f = ReadMessageBox(box);
+    EXPECT_EQ(f.title, texts::kInstanceTitle) << HexBytes(f.title);
+    EXPECT_EQ(f.text, texts::kInstanceText) << HexBytes(f.text);
+    EXPECT_NE(::GetDlgItem(box, IDOK), nullptr);
+    EXPECT_EQ(::GetDlgItem(box, IDNO), nullptr);
+    for (HWND w : second.topLevelWindows())
+        if (w != box) {
+            EXPECT_FALSE(::IsWindowVisible(w)) << "the second instance shows no window of its own";
+        }
+
+    ASSERT_TRUE(PressButton(box, IDOK));
+    EXPECT_EQ(second.waitExit(), std::optional<DWORD>(0));
+    EXPECT_TRUE(first.running());
+    EXPECT_EQ(::IsWindowVisible(firstMain) != 0, firstVisible) << "the first instance keeps its state";
+    EXPECT_FALSE(ReadRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue).has_value())
+        << "a second instance never writes the autostart value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SecondStart,
+                         ::testing::Values(FirstInstance{"Shown", false}, FirstInstance{"InTheTray", true}));
 
 }  // namespace
 }  // namespace kelvaro::e2e

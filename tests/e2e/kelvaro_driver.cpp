@@ -312,6 +312,19 @@ bool InstanceEventExists() {
     return static_cast<bool>(e);
 }
 
+HWND WineTrayWindow() {
+    return ::FindWindowW(nullptr, L"Wine System Tray");
+}
+
+bool TrayShowsIcons() {
+    HWND tray = WineTrayWindow();
+    return tray && ::IsWindowVisible(tray);
+}
+
+bool HasWindowProperty(HWND w, const char* name) {
+    return ::GetPropA(w, name) != nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 
 std::wstring ExeUnderTest() {

@@ -149,6 +149,14 @@ bool DeleteRegistryValue(HKEY root, const char* key, const char* name);
 // True while some process holds the program's named instance event.
 bool InstanceEventExists();
 
+// Wine's own notification area (a top-level "Wine System Tray" window of explorer.exe) is
+// shown while at least one icon is up in the session and hidden when none is.
+HWND WineTrayWindow();
+bool TrayShowsIcons();
+
+// Whether a window carries a window property of this name (read across processes).
+bool HasWindowProperty(HWND w, const char* name);
+
 // ---------------------------------------------------------------------------------------
 // One started program.
 
