@@ -1,0 +1,585 @@
+// A stand-in for the system's MMDeviceEnumerator class, for tests. Its two playback devices,
+// A and B, live in a shared-memory block that a test process drives through
+// endpoint_control.h; nothing here touches the real audio system.
+//
+// Threading: every object is free-threaded (the class is registered with ThreadingModel
+// Both). Notifications go out from a thread of this DLL that polls the block every 10 ms
+// while at least one IMMNotificationClient is registered.
+#include <windows.h>
+#include <audioclient.h>
+#include <endpointvolume.h>
+#include <mmdeviceapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "shared_block.h"
+
+namespace {
+
+using namespace kelvaro::fake_endpoint;
+namespace blk = kelvaro::fake_endpoint::block;
+
+const CLSID kClassMMDeviceEnumerator = {
+    0xBCDE0395, 0xE52F, 0x467C, {0x8E, 0x3D, 0xC4, 0x57, 0x92, 0x91, 0x69, 0x2E}};
+
+std::atomic<long> g_localObjects{0};  // objects of this process: DllCanUnloadNow
+std::atomic<long> g_serverLocks{0};
+
+// ---- the block -------------------------------------------------------------------------
+
+std::mutex g_blockInit;
+SharedBlock g_block;
+bool g_blockTried = false;
+
+std::wstring BlockName() {
+    wchar_t buf[512];
+    const DWORD n = ::GetEnvironmentVariableW(blk::kNameVariable, buf, ARRAYSIZE(buf));
+    if (n == 0 || n >= ARRAYSIZE(buf)) return blk::kDefaultName;
+    return std::wstring(buf, n);
+}
+
+// The block, opened on first use under the name the environment gives; null if it cannot be.
+const SharedBlock* Shared() noexcept {
+    std::lock_guard<std::mutex> lock(g_blockInit);
+    if (!g_blockTried) {
+        g_blockTried = true;
+        try {
+            g_block.Open(BlockName());
+        } catch (...) {
+        }
+    }
+    return g_block ? &g_block : nullptr;
+}
+
+std::uint64_t Now() noexcept {
+    FILETIME ft;
+    ::GetSystemTimePreciseAsFileTime(&ft);
+    return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+void Record(blk::Block& b, int device, float level, int channel) noexcept {
+    blk::Record& r = b.records[b.recordCount % blk::kRecordCapacity];
+    r.time = Now();
+    r.device = device;
+    r.level = level;
+    r.channel = channel;
+    r.reserved = 0;
+    ++b.recordCount;
+}
+
+bool ValidLevel(float level) noexcept { return level >= 0.0f && level <= 1.0f; }
+
+// ---- reference counting and object accounting -------------------------------------------
+
+class Counted {
+protected:
+    Counted() noexcept {
+        ++g_localObjects;
+        if (const SharedBlock* s = Shared()) {
+            SharedBlock::Guard g(*s);
+            ++g->counters.liveObjects;
+        }
+    }
+    virtual ~Counted() {
+        if (const SharedBlock* s = Shared()) {
+            SharedBlock::Guard g(*s);
+            --g->counters.liveObjects;
+        }
+        --g_localObjects;
+    }
+    ULONG AddRefImpl() noexcept { return static_cast<ULONG>(++refs_); }
+    ULONG ReleaseImpl() noexcept {
+        const long left = --refs_;
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+private:
+    std::atomic<long> refs_{1};
+};
+
+template <typename Interface>
+HRESULT QueryOne(Interface* self, REFIID riid, void** ppv) noexcept {
+    if (!ppv) return E_POINTER;
+    if (riid == __uuidof(IUnknown) || riid == __uuidof(Interface)) {
+        self->AddRef();
+        *ppv = self;
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+// ---- notifications ----------------------------------------------------------------------
+
+struct Snapshot {
+    std::int32_t effectiveDefault = blk::kNoDefault;
+    std::int32_t removed[blk::kDeviceCount] = {};
+};
+
+Snapshot Take(const blk::Block& b) noexcept {
+    Snapshot s;
+    s.effectiveDefault = blk::EffectiveDefault(b);
+    for (int d = 0; d < blk::kDeviceCount; ++d) s.removed[d] = b.devices[d].removed ? 1 : 0;
+    return s;
+}
+
+class Notifier {
+public:
+    // As the system's enumerator does, a registration takes no reference on the client and
+    // outlives the enumerator it was made through: only Unregister ends it.
+    HRESULT Register(IMMNotificationClient* client) noexcept {
+        if (!client) return E_POINTER;
+        const SharedBlock* s = Shared();
+        if (!s) return E_FAIL;
+        try {
+            std::lock_guard<std::mutex> lock(lock_);
+            regs_.push_back(client);
+            {
+                SharedBlock::Guard g(*s);
+                ++g->counters.registeredCallbacks;
+            }
+            if (!thread_) Start(*s);
+            return S_OK;
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    HRESULT Unregister(IMMNotificationClient* client) noexcept {
+        if (!client) return E_POINTER;
+        Running stopped;
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            auto it = std::find(regs_.begin(), regs_.end(), client);
+            if (it == regs_.end()) return E_NOTFOUND;
+            regs_.erase(it);
+            stopped = Forget();
+        }
+        Finish(stopped);
+        return S_OK;
+    }
+
+    bool Idle() noexcept {
+        std::lock_guard<std::mutex> lock(lock_);
+        return regs_.empty();
+    }
+
+private:
+    struct Running {
+        HANDLE thread = nullptr;
+        HANDLE stop = nullptr;
+        DWORD id = 0;
+    };
+    struct ThreadStart {
+        Notifier* notifier;
+        HANDLE stop;
+        HMODULE module;
+        Snapshot seen;
+    };
+    struct Event {
+        enum Kind { StateChanged, Added, Removed, DefaultChanged } kind;
+        int device;  // -1: no device (for DefaultChanged)
+        DWORD state;
+        ERole role;
+    };
+
+    // lock_ held, regs_ just got its first entry.
+    void Start(const SharedBlock& s) {
+        Snapshot seen;
+        {
+            SharedBlock::Guard g(s);
+            seen = Take(*g);
+        }
+        HANDLE stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!stop) return;
+        // The thread holds the DLL loaded until its very last instruction.
+        HMODULE self = nullptr;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                             reinterpret_cast<LPCWSTR>(&Notifier::ThreadMain), &self);
+        auto* start = new (std::nothrow) ThreadStart{this, stop, self, seen};
+        DWORD id = 0;
+        HANDLE t = start ? ::CreateThread(nullptr, 0, &Notifier::ThreadMain, start, 0, &id) : nullptr;
+        if (!t) {
+            delete start;
+            ::CloseHandle(stop);
+            if (self) ::FreeLibrary(self);
+            return;
+        }
+        thread_ = t;
+        stop_ = stop;
+        threadId_ = id;
+    }
+
+    // lock_ held: count the registration gone and, when none is left, hand back the
+    // running thread for Finish to stop outside the lock.
+    Running Forget() noexcept {
+        if (const SharedBlock* s = Shared()) {
+            SharedBlock::Guard g(*s);
+            --g->counters.registeredCallbacks;
+        }
+        Running r;
+        if (regs_.empty() && thread_) {
+            r = {thread_, stop_, threadId_};
+            thread_ = stop_ = nullptr;
+            threadId_ = 0;
+        }
+        return r;
+    }
+
+    static void Finish(const Running& r) noexcept {
+        if (!r.thread) return;
+        ::SetEvent(r.stop);  // the thread closes the event itself
+        // From inside a callback the notifier cannot wait for itself; it ends on return.
+        if (::GetCurrentThreadId() != r.id) ::WaitForSingleObject(r.thread, INFINITE);
+        ::CloseHandle(r.thread);
+    }
+
+    static DWORD WINAPI ThreadMain(void* param) {
+        ThreadStart start = *static_cast<ThreadStart*>(param);
+        delete static_cast<ThreadStart*>(param);
+        while (::WaitForSingleObject(start.stop, 10) == WAIT_TIMEOUT) {
+            start.notifier->Poll(start.seen);
+        }
+        ::CloseHandle(start.stop);
+        ::FreeLibraryAndExitThread(start.module, 0);
+        return 0;
+    }
+
+    void Poll(Snapshot& seen) noexcept {
+        const SharedBlock* s = Shared();
+        if (!s) return;
+        Snapshot now;
+        std::uint64_t generation;
+        {
+            SharedBlock::Guard g(*s);
+            if (g->holdNotifications) return;
+            now = Take(*g);
+            generation = g->generation;
+        }
+        Event events[3 * blk::kDeviceCount + 2];
+        int n = 0;
+        for (int d = 0; d < blk::kDeviceCount; ++d) {
+            if (now.removed[d] == seen.removed[d]) continue;
+            if (now.removed[d]) {
+                events[n++] = {Event::StateChanged, d, DEVICE_STATE_NOTPRESENT, eConsole};
+                events[n++] = {Event::Removed, d, 0, eConsole};
+            } else {
+                events[n++] = {Event::Added, d, 0, eConsole};
+                events[n++] = {Event::StateChanged, d, DEVICE_STATE_ACTIVE, eConsole};
+            }
+        }
+        if (now.effectiveDefault != seen.effectiveDefault) {
+            events[n++] = {Event::DefaultChanged, now.effectiveDefault, 0, eConsole};
+            events[n++] = {Event::DefaultChanged, now.effectiveDefault, 0, eMultimedia};
+        }
+        seen = now;
+
+        int sent = 0;
+        if (n > 0) {
+            std::vector<IMMNotificationClient*> clients;
+            try {
+                // A reference for the length of the calls, taken under the lock: a client
+                // unregistered meanwhile and released by its owner lives until they return.
+                std::lock_guard<std::mutex> lock(lock_);
+                for (IMMNotificationClient* c : regs_) {
+                    c->AddRef();
+                    clients.push_back(c);
+                }
+            } catch (...) {
+            }
+            for (int i = 0; i < n; ++i) {
+                const Event& e = events[i];
+                const wchar_t* id = e.device >= 0 ? blk::kDeviceIds[e.device] : nullptr;
+                for (IMMNotificationClient* c : clients) {
+                    switch (e.kind) {
+                        case Event::StateChanged: c->OnDeviceStateChanged(id, e.state); break;
+                        case Event::Added: c->OnDeviceAdded(id); break;
+                        case Event::Removed: c->OnDeviceRemoved(id); break;
+                        case Event::DefaultChanged: c->OnDefaultDeviceChanged(eRender, e.role, id); break;
+                    }
+                    ++sent;
+                }
+            }
+            for (IMMNotificationClient* c : clients) c->Release();
+        }
+        SharedBlock::Guard g(*s);
+        g->counters.notificationsSent += sent;
+        if (g->delivered < generation) g->delivered = generation;
+    }
+
+    std::mutex lock_;
+    std::vector<IMMNotificationClient*> regs_;
+    HANDLE thread_ = nullptr;
+    HANDLE stop_ = nullptr;
+    DWORD threadId_ = 0;
+};
+
+Notifier g_notifier;
+
+// ---- IAudioEndpointVolume ---------------------------------------------------------------
+
+class Volume final : public IAudioEndpointVolume, Counted {
+public:
+    Volume(int device, std::uint32_t epoch) noexcept : device_(device), epoch_(epoch) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        return QueryOne<IAudioEndpointVolume>(this, riid, ppv);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+
+    HRESULT STDMETHODCALLTYPE RegisterControlChangeNotify(IAudioEndpointVolumeCallback*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE UnregisterControlChangeNotify(IAudioEndpointVolumeCallback*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetChannelCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        return WithDevice([&](blk::Block&, blk::Device& d) {
+            *count = static_cast<UINT>(d.channelCount);
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE SetMasterVolumeLevel(float, LPCGUID) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetMasterVolumeLevelScalar(float level, LPCGUID) override {
+        return WithDevice([&](blk::Block& b, blk::Device& d) {
+            if (!ValidLevel(level)) return E_INVALIDARG;
+            d.level = level;
+            Record(b, device_, level, -1);
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE GetMasterVolumeLevel(float*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMasterVolumeLevelScalar(float* level) override {
+        if (!level) return E_POINTER;
+        if (const SharedBlock* s = Shared()) {
+            SharedBlock::Guard g(*s);
+            ++g->counters.getMasterLevel;
+        }
+        return WithDevice([&](blk::Block& b, blk::Device& d) {
+            if (b.readFails) return E_FAIL;  // the output stays as the caller left it
+            *level = d.level;
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE SetChannelVolumeLevel(UINT, float, LPCGUID) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetChannelVolumeLevelScalar(UINT channel, float level, LPCGUID) override {
+        return WithDevice([&](blk::Block& b, blk::Device& d) {
+            if (channel >= static_cast<UINT>(d.channelCount) || !ValidLevel(level)) return E_INVALIDARG;
+            d.channels[channel] = level;
+            Record(b, device_, level, static_cast<int>(channel));
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE GetChannelVolumeLevel(UINT, float*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetChannelVolumeLevelScalar(UINT channel, float* level) override {
+        if (!level) return E_POINTER;
+        return WithDevice([&](blk::Block&, blk::Device& d) {
+            if (channel >= static_cast<UINT>(d.channelCount)) return E_INVALIDARG;
+            *level = d.channels[channel];
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE SetMute(WINBOOL mute, LPCGUID) override {
+        return WithDevice([&](blk::Block&, blk::Device& d) {
+            d.mute = mute ? 1 : 0;
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE GetMute(WINBOOL* mute) override {
+        if (!mute) return E_POINTER;
+        return WithDevice([&](blk::Block&, blk::Device& d) {
+            *mute = d.mute ? TRUE : FALSE;
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE GetVolumeStepInfo(UINT*, UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE VolumeStepUp(LPCGUID) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE VolumeStepDown(LPCGUID) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryHardwareSupport(DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetVolumeRange(float*, float*, float*) override { return E_NOTIMPL; }
+
+private:
+    // Runs f on this object's device under the block's lock, unless the device went away
+    // since the object was made.
+    template <typename F>
+    HRESULT WithDevice(F f) noexcept {
+        const SharedBlock* s = Shared();
+        if (!s) return E_FAIL;
+        SharedBlock::Guard g(*s);
+        blk::Device& d = g->devices[device_];
+        if (d.removed || d.epoch != epoch_) return AUDCLNT_E_DEVICE_INVALIDATED;
+        return f(*g, d);
+    }
+
+    const int device_;
+    const std::uint32_t epoch_;
+};
+
+// ---- IMMDevice --------------------------------------------------------------------------
+
+class Device final : public IMMDevice, Counted {
+public:
+    explicit Device(int device) noexcept : device_(device) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        return QueryOne<IMMDevice>(this, riid, ppv);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+
+    HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD, PROPVARIANT*, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        const SharedBlock* s = Shared();
+        if (!s) return E_FAIL;
+        std::uint32_t epoch;
+        {
+            SharedBlock::Guard g(*s);
+            ++g->counters.activate;
+            if (g->devices[device_].removed) return AUDCLNT_E_DEVICE_INVALIDATED;
+            epoch = g->devices[device_].epoch;
+        }
+        if (iid != __uuidof(IAudioEndpointVolume)) return E_NOINTERFACE;
+        auto* v = new (std::nothrow) Volume(device_, epoch);
+        if (!v) return E_OUTOFMEMORY;
+        *ppv = static_cast<IAudioEndpointVolume*>(v);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore** pp) override {
+        if (pp) *pp = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetId(LPWSTR* id) override {
+        if (!id) return E_POINTER;
+        const wchar_t* text = blk::kDeviceIds[device_];
+        const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+        *id = static_cast<LPWSTR>(::CoTaskMemAlloc(bytes));
+        if (!*id) return E_OUTOFMEMORY;
+        std::memcpy(*id, text, bytes);
+        return S_OK;
+    }
+    // A removed device still answers here, with its state, as a real one does.
+    HRESULT STDMETHODCALLTYPE GetState(DWORD* state) override {
+        if (!state) return E_POINTER;
+        const SharedBlock* s = Shared();
+        if (!s) return E_FAIL;
+        SharedBlock::Guard g(*s);
+        *state = g->devices[device_].removed ? DEVICE_STATE_NOTPRESENT : DEVICE_STATE_ACTIVE;
+        return S_OK;
+    }
+
+private:
+    const int device_;
+};
+
+// ---- IMMDeviceEnumerator ----------------------------------------------------------------
+
+class Enumerator final : public IMMDeviceEnumerator, Counted {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        return QueryOne<IMMDeviceEnumerator>(this, riid, ppv);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+
+    HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow, DWORD, IMMDeviceCollection** pp) override {
+        if (pp) *pp = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice** pp) override {
+        if (!pp) return E_POINTER;
+        *pp = nullptr;
+        const SharedBlock* s = Shared();
+        if (!s) return E_FAIL;
+        std::int32_t device;
+        {
+            SharedBlock::Guard g(*s);
+            ++g->counters.getDefaultEndpoint;
+            device = blk::EffectiveDefault(*g);
+        }
+        if (flow != eRender && flow != eCapture) return E_INVALIDARG;
+        if (role != eConsole && role != eMultimedia && role != eCommunications) return E_INVALIDARG;
+        if (flow != eRender || device == blk::kNoDefault) return E_NOTFOUND;  // no capture devices
+        auto* d = new (std::nothrow) Device(device);
+        if (!d) return E_OUTOFMEMORY;
+        *pp = d;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR id, IMMDevice** pp) override {
+        if (!pp || !id) return E_POINTER;
+        *pp = nullptr;
+        for (int d = 0; d < blk::kDeviceCount; ++d) {
+            if (std::wcscmp(id, blk::kDeviceIds[d]) != 0) continue;
+            auto* dev = new (std::nothrow) Device(d);
+            if (!dev) return E_OUTOFMEMORY;
+            *pp = dev;
+            return S_OK;
+        }
+        return E_NOTFOUND;
+    }
+    HRESULT STDMETHODCALLTYPE RegisterEndpointNotificationCallback(IMMNotificationClient* c) override {
+        return g_notifier.Register(c);
+    }
+    HRESULT STDMETHODCALLTYPE UnregisterEndpointNotificationCallback(IMMNotificationClient* c) override {
+        return g_notifier.Unregister(c);
+    }
+};
+
+// ---- class factory ----------------------------------------------------------------------
+
+class Factory final : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        return QueryOne<IClassFactory>(this, riid, ppv);
+    }
+    // One static instance: it holds the DLL through LockServer only.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (const SharedBlock* s = Shared()) {
+            SharedBlock::Guard g(*s);
+            ++g->counters.createInstance;
+        }
+        if (outer) return CLASS_E_NOAGGREGATION;
+        auto* e = new (std::nothrow) Enumerator();
+        if (!e) return E_OUTOFMEMORY;
+        const HRESULT hr = e->QueryInterface(riid, ppv);
+        e->Release();
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(WINBOOL lock) override {
+        if (lock) ++g_serverLocks; else --g_serverLocks;
+        return S_OK;
+    }
+};
+
+Factory g_factory;
+
+}  // namespace
+
+extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (clsid != kClassMMDeviceEnumerator) return CLASS_E_CLASSNOTAVAILABLE;
+    return g_factory.QueryInterface(riid, ppv);
+}
+
+extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+    const bool unused = g_localObjects.load() == 0 && g_serverLocks.load() == 0 && g_notifier.Idle();
+    return unused ? S_OK : S_FALSE;
+}

@@ -1,0 +1,411 @@
+// The tests' audio endpoint, exercised through COM as the program reaches it: other tests
+// trust what it reports, so its state rules, record and notifications are checked here.
+#include <windows.h>
+#include <audioclient.h>
+#include <endpointvolume.h>
+#include <mmdeviceapi.h>
+#include <wrl/client.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "endpoint_control.h"
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+using kelvaro::fake_endpoint::Device;
+using kelvaro::fake_endpoint::DeviceId;
+using kelvaro::fake_endpoint::EndpointControl;
+
+const CLSID kClassMMDeviceEnumerator = {
+    0xBCDE0395, 0xE52F, 0x467C, {0x8E, 0x3D, 0xC4, 0x57, 0x92, 0x91, 0x69, 0x2E}};
+
+EndpointControl& Endpoint() {
+    static EndpointControl control = EndpointControl::CreateUnique();
+    return control;
+}
+
+std::uint64_t NowFileTime() {
+    FILETIME ft;
+    ::GetSystemTimeAsFileTime(&ft);
+    return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+class FakeEndpointTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+        Endpoint().Reset();
+        ASSERT_EQ(Endpoint().GetCounters().liveObjects, 0) << "an earlier test leaked objects";
+    }
+    void TearDown() override { ::CoUninitialize(); }
+
+    static ComPtr<IMMDeviceEnumerator> NewEnumerator() {
+        ComPtr<IMMDeviceEnumerator> e;
+        EXPECT_EQ(::CoCreateInstance(kClassMMDeviceEnumerator, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_PPV_ARGS(&e)),
+                  S_OK);
+        return e;
+    }
+    static ComPtr<IAudioEndpointVolume> Activate(IMMDevice* device) {
+        ComPtr<IAudioEndpointVolume> v;
+        EXPECT_EQ(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
+                                   reinterpret_cast<void**>(v.GetAddressOf())),
+                  S_OK);
+        return v;
+    }
+    static std::wstring IdOf(IMMDevice* device) {
+        LPWSTR id = nullptr;
+        EXPECT_EQ(device->GetId(&id), S_OK);
+        std::wstring s = id ? id : L"";
+        ::CoTaskMemFree(id);
+        return s;
+    }
+};
+
+TEST_F(FakeEndpointTest, DefaultEndpointFollowsTheDeviceState) {
+    struct Case {
+        const char* what;
+        Device preferred;
+        bool removedA, removedB, noDevice;
+        std::optional<Device> expected;
+    };
+    const Case cases[] = {
+        {"A preferred", Device::A, false, false, false, Device::A},
+        {"B preferred", Device::B, false, false, false, Device::B},
+        {"preferred removed: the other", Device::A, true, false, false, Device::B},
+        {"other removed", Device::A, false, true, false, Device::A},
+        {"both removed", Device::B, true, true, false, std::nullopt},
+        {"no device switch", Device::A, false, false, true, std::nullopt},
+    };
+    auto e = NewEnumerator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Endpoint().Reset();
+        Endpoint().SetDefault(c.preferred);
+        Endpoint().SetRemoved(Device::A, c.removedA);
+        Endpoint().SetRemoved(Device::B, c.removedB);
+        Endpoint().SetNoDevice(c.noDevice);
+        EXPECT_EQ(Endpoint().CurrentDefault(), c.expected);
+        for (ERole role : {eConsole, eMultimedia}) {
+            IMMDevice* raw = reinterpret_cast<IMMDevice*>(1);  // must come back null on failure
+            const HRESULT hr = e->GetDefaultAudioEndpoint(eRender, role, &raw);
+            if (c.expected) {
+                ASSERT_EQ(hr, S_OK);
+                EXPECT_EQ(IdOf(raw), DeviceId(*c.expected));
+                raw->Release();  // (MinGW's ComPtr::Attach adds a reference of its own)
+            } else {
+                EXPECT_EQ(hr, static_cast<HRESULT>(0x80070490));
+                EXPECT_EQ(raw, nullptr);
+            }
+        }
+    }
+    ComPtr<IMMDevice> capture;
+    EXPECT_EQ(e->GetDefaultAudioEndpoint(eCapture, eConsole, &capture), static_cast<HRESULT>(0x80070490));
+}
+
+TEST_F(FakeEndpointTest, SetsAreAppliedAndRecordedInOrder) {
+    auto e = NewEnumerator();
+    ComPtr<IMMDevice> a, b;
+    ASSERT_EQ(e->GetDevice(DeviceId(Device::A), &a), S_OK);
+    ASSERT_EQ(e->GetDevice(DeviceId(Device::B), &b), S_OK);
+    auto va = Activate(a.Get());
+    auto vb = Activate(b.Get());
+    const std::uint64_t start = Endpoint().SetCount();
+    const std::uint64_t before = NowFileTime();
+
+    EXPECT_EQ(va->SetMasterVolumeLevelScalar(0.75f, nullptr), S_OK);
+    EXPECT_EQ(vb->SetChannelVolumeLevelScalar(1, 0.125f, nullptr), S_OK);
+    EXPECT_EQ(va->SetMasterVolumeLevelScalar(1.5f, nullptr), E_INVALIDARG);
+    EXPECT_EQ(va->SetMasterVolumeLevelScalar(-0.01f, nullptr), E_INVALIDARG);
+    EXPECT_EQ(vb->SetChannelVolumeLevelScalar(2, 0.5f, nullptr), E_INVALIDARG);
+    EXPECT_EQ(vb->SetMasterVolumeLevelScalar(0.0f, nullptr), S_OK);
+
+    EXPECT_EQ(Endpoint().Level(Device::A), 0.75f);
+    EXPECT_EQ(Endpoint().Level(Device::B), 0.0f);
+    EXPECT_EQ(Endpoint().ChannelLevel(Device::B, 1), 0.125f);
+    float level = -1.0f;
+    EXPECT_EQ(va->GetMasterVolumeLevelScalar(&level), S_OK);
+    EXPECT_EQ(level, 0.75f);
+    UINT channels = 0;
+    EXPECT_EQ(va->GetChannelCount(&channels), S_OK);
+    EXPECT_EQ(channels, 2u);
+
+    const auto sets = Endpoint().SetsSince(start);
+    ASSERT_EQ(sets.size(), 3u) << "refused sets are not recorded";
+    EXPECT_EQ(sets[0].device, Device::A);
+    EXPECT_EQ(sets[0].level, 0.75f);
+    EXPECT_EQ(sets[0].channel, -1);
+    EXPECT_EQ(sets[1].device, Device::B);
+    EXPECT_EQ(sets[1].level, 0.125f);
+    EXPECT_EQ(sets[1].channel, 1);
+    EXPECT_EQ(sets[2].device, Device::B);
+    EXPECT_EQ(sets[2].level, 0.0f);
+    EXPECT_EQ(sets[2].channel, -1);
+    const std::uint64_t after = NowFileTime();
+    for (const auto& s : sets) {  // 20 ms of slack for the coarser clock read here
+        EXPECT_GE(s.time + 200000, before);
+        EXPECT_LE(s.time, after + 200000);
+    }
+    EXPECT_LE(sets[0].time, sets[1].time);
+    EXPECT_LE(sets[1].time, sets[2].time);
+    EXPECT_EQ(Endpoint().SetsSince(start + 2).size(), 1u);
+    EXPECT_TRUE(Endpoint().SetsSince(start + 3).empty());
+}
+
+TEST_F(FakeEndpointTest, MuteAndFailedReads) {
+    auto e = NewEnumerator();
+    ComPtr<IMMDevice> a;
+    ASSERT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &a), S_OK);
+    auto v = Activate(a.Get());
+
+    EXPECT_EQ(v->SetMute(TRUE, nullptr), S_OK);
+    EXPECT_TRUE(Endpoint().Muted(Device::A));
+    WINBOOL mute = FALSE;
+    EXPECT_EQ(v->GetMute(&mute), S_OK);
+    EXPECT_TRUE(mute);
+
+    Endpoint().SetLevel(Device::A, 0.3f);
+    Endpoint().SetReadFails(true);
+    float level = 0.875f;
+    EXPECT_TRUE(FAILED(v->GetMasterVolumeLevelScalar(&level)));
+    EXPECT_EQ(level, 0.875f) << "a failed read leaves the output alone";
+    Endpoint().SetReadFails(false);
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), S_OK);
+    EXPECT_EQ(level, 0.3f);
+}
+
+TEST_F(FakeEndpointTest, ObjectsOfARemovedDeviceStayInvalid) {
+    auto e = NewEnumerator();
+    ComPtr<IMMDevice> a;
+    ASSERT_EQ(e->GetDevice(DeviceId(Device::A), &a), S_OK);
+    auto v = Activate(a.Get());
+    const std::uint64_t start = Endpoint().SetCount();
+
+    Endpoint().SetRemoved(Device::A, true);
+    const HRESULT invalidated = static_cast<HRESULT>(0x88890004);
+    float level = 0.5f;
+    WINBOOL mute = FALSE;
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), invalidated);
+    EXPECT_EQ(v->SetMasterVolumeLevelScalar(0.2f, nullptr), invalidated);
+    EXPECT_EQ(v->GetMute(&mute), invalidated);
+    ComPtr<IAudioEndpointVolume> none;
+    EXPECT_EQ(a->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
+                          reinterpret_cast<void**>(none.GetAddressOf())),
+              invalidated);
+    DWORD state = 0;
+    EXPECT_EQ(a->GetState(&state), S_OK);
+    EXPECT_EQ(state, static_cast<DWORD>(DEVICE_STATE_NOTPRESENT));
+
+    Endpoint().SetRemoved(Device::A, false);
+    EXPECT_EQ(v->SetMasterVolumeLevelScalar(0.2f, nullptr), invalidated) << "old objects stay dead";
+    EXPECT_EQ(a->GetState(&state), S_OK);
+    EXPECT_EQ(state, static_cast<DWORD>(DEVICE_STATE_ACTIVE));
+    auto fresh = Activate(a.Get());
+    EXPECT_EQ(fresh->SetMasterVolumeLevelScalar(0.2f, nullptr), S_OK);
+    EXPECT_EQ(Endpoint().SetsSince(start).size(), 1u);
+    EXPECT_EQ(Endpoint().Level(Device::A), 0.2f);
+}
+
+TEST_F(FakeEndpointTest, RecordKeepsTheNewestSetsWhenItWrapsAround) {
+    auto e = NewEnumerator();
+    ComPtr<IMMDevice> a;
+    ASSERT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &a), S_OK);
+    auto v = Activate(a.Get());
+    const std::uint64_t start = Endpoint().SetCount();
+    const int total = static_cast<int>(EndpointControl::kRecordCapacity) + 100;
+    for (int i = 0; i < total; ++i) {
+        ASSERT_EQ(v->SetMasterVolumeLevelScalar(static_cast<float>(i % 1000) / 1000.0f, nullptr), S_OK);
+    }
+    EXPECT_EQ(Endpoint().SetCount(), start + total);
+    const auto all = Endpoint().SetsSince(start);
+    ASSERT_EQ(all.size(), EndpointControl::kRecordCapacity);
+    EXPECT_EQ(all.front().level, static_cast<float>(100 % 1000) / 1000.0f);
+    EXPECT_EQ(all.back().level, static_cast<float>((total - 1) % 1000) / 1000.0f);
+    const auto tail = Endpoint().SetsSince(start + total - 2);
+    ASSERT_EQ(tail.size(), 2u);
+    EXPECT_EQ(tail[0].level, static_cast<float>((total - 2) % 1000) / 1000.0f);
+}
+
+TEST_F(FakeEndpointTest, ConcurrentSetsFromManyThreadsAreAllRecorded) {
+    auto e = NewEnumerator();
+    ComPtr<IMMDevice> a;
+    ASSERT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &a), S_OK);
+    auto v = Activate(a.Get());
+    const std::uint64_t start = Endpoint().SetCount();
+    constexpr int kThreads = 4, kEach = 500;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            ComPtr<IAudioEndpointVolume> mine = v;  // AddRef and Release from several threads
+            for (int i = 0; i < kEach; ++i) {
+                if (mine->SetMasterVolumeLevelScalar(static_cast<float>(t) / 10.0f, nullptr) != S_OK) ++failures;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    const auto sets = Endpoint().SetsSince(start);
+    ASSERT_EQ(sets.size(), static_cast<size_t>(kThreads * kEach));
+    EXPECT_EQ(Endpoint().Level(Device::A), sets.back().level) << "the last recorded set is the level";
+}
+
+// Records every notification with the thread it came on.
+class Recorder final : public IMMNotificationClient {
+public:
+    struct Event {
+        std::string kind;
+        int flow, role;
+        std::wstring id;
+        DWORD state;
+        DWORD thread;
+    };
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == __uuidof(IUnknown) || riid == __uuidof(IMMNotificationClient)) {
+            AddRef();
+            *ppv = this;
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }  // lives on the stack
+    HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR id, DWORD state) override {
+        return Add({"state", -1, -1, id ? id : L"", state, ::GetCurrentThreadId()});
+    }
+    HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR id) override {
+        return Add({"added", -1, -1, id ? id : L"", 0, ::GetCurrentThreadId()});
+    }
+    HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR id) override {
+        return Add({"removed", -1, -1, id ? id : L"", 0, ::GetCurrentThreadId()});
+    }
+    HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR id) override {
+        return Add({"default", flow, role, id ? id : L"(none)", 0, ::GetCurrentThreadId()});
+    }
+    HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
+
+    std::vector<Event> Take() {
+        std::lock_guard<std::mutex> lock(m);
+        return std::exchange(events, {});
+    }
+
+    std::atomic<long> refs{1};
+
+private:
+    HRESULT Add(Event e) {
+        std::lock_guard<std::mutex> lock(m);
+        events.push_back(std::move(e));
+        return S_OK;
+    }
+    std::mutex m;
+    std::vector<Event> events;
+};
+
+TEST_F(FakeEndpointTest, NotificationsComeFromTheDllsOwnThread) {
+    Recorder recorder;
+    auto e = NewEnumerator();
+    ASSERT_EQ(e->RegisterEndpointNotificationCallback(&recorder), S_OK);
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 1);
+    const std::wstring a = DeviceId(Device::A), b = DeviceId(Device::B);
+
+    Endpoint().SetDefault(Device::B);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    auto got = recorder.Take();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, "default");
+    EXPECT_EQ(got[0].flow, eRender);
+    EXPECT_EQ(got[0].role, eConsole);
+    EXPECT_EQ(got[0].id, b);
+    EXPECT_EQ(got[1].role, eMultimedia);
+    EXPECT_EQ(got[1].id, b);
+    EXPECT_NE(got[0].thread, ::GetCurrentThreadId());
+
+    // Removing the default device: its state, its removal, then the new default.
+    Endpoint().SetRemoved(Device::B, true);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    got = recorder.Take();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].kind, "state");
+    EXPECT_EQ(got[0].id, b);
+    EXPECT_EQ(got[0].state, static_cast<DWORD>(DEVICE_STATE_NOTPRESENT));
+    EXPECT_EQ(got[1].kind, "removed");
+    EXPECT_EQ(got[1].id, b);
+    EXPECT_EQ(got[2].kind, "default");
+    EXPECT_EQ(got[2].id, a);
+
+    // No device left: the default goes to none.
+    Endpoint().SetNoDevice(true);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    got = recorder.Take();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].id, L"(none)");
+
+    // Held notifications come once released; nothing is reported for unrelated changes.
+    Endpoint().SetHoldNotifications(true);
+    Endpoint().SetNoDevice(false);
+    EXPECT_FALSE(Endpoint().WaitForNotifications(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(recorder.Take().empty());
+    Endpoint().SetHoldNotifications(false);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    got = recorder.Take();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].id, a);
+    Endpoint().SetLevel(Device::A, 0.9f);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    EXPECT_TRUE(recorder.Take().empty());
+
+    ASSERT_EQ(e->UnregisterEndpointNotificationCallback(&recorder), S_OK);
+    EXPECT_EQ(e->UnregisterEndpointNotificationCallback(&recorder), static_cast<HRESULT>(0x80070490));
+    EXPECT_EQ(recorder.refs.load(), 1) << "registrations hold no reference";
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 0);
+    Endpoint().SetDefault(Device::B);
+    EXPECT_FALSE(Endpoint().WaitForNotifications(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(recorder.Take().empty());
+}
+
+TEST_F(FakeEndpointTest, ReleasingEverythingBringsTheLiveCountBackToZero) {
+    const auto before = Endpoint().GetCounters();
+    {
+        auto e = NewEnumerator();
+        ComPtr<IMMDevice> d;
+        ASSERT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &d), S_OK);
+        auto v = Activate(d.Get());
+        ComPtr<IAudioEndpointVolume> second;
+        ASSERT_EQ(v.As(&second), S_OK);
+        const auto during = Endpoint().GetCounters();
+        EXPECT_EQ(during.liveObjects, 3);
+        EXPECT_EQ(during.createInstance, before.createInstance + 1);
+        EXPECT_EQ(during.getDefaultEndpoint, before.getDefaultEndpoint + 1);
+        EXPECT_EQ(during.activate, before.activate + 1);
+    }
+    EXPECT_EQ(Endpoint().GetCounters().liveObjects, 0);
+}
+
+// A client that forgets to unregister before releasing its enumerator shows up in the count.
+TEST_F(FakeEndpointTest, ARegistrationOutlivesItsEnumeratorUntilUnregistered) {
+    Recorder recorder;
+    ASSERT_EQ(NewEnumerator()->RegisterEndpointNotificationCallback(&recorder), S_OK);
+    EXPECT_EQ(Endpoint().GetCounters().liveObjects, 0);
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 1);
+    EXPECT_EQ(recorder.refs.load(), 1);
+
+    Endpoint().SetDefault(Device::B);
+    ASSERT_TRUE(Endpoint().WaitForNotifications()) << "still delivered";
+    EXPECT_EQ(recorder.Take().size(), 2u);
+
+    ASSERT_EQ(NewEnumerator()->UnregisterEndpointNotificationCallback(&recorder), S_OK);
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 0);
+    EXPECT_EQ(recorder.refs.load(), 1);
+}
+
+}  // namespace
