@@ -1,0 +1,196 @@
+#include "volume/core_audio_endpoint.h"
+
+#include <windows.h>
+#include <endpointvolume.h>
+#include <mmdeviceapi.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "text/codepage.h"
+#include "win/scoped.h"
+
+namespace kelvaro {
+
+namespace {
+
+using win::ComPtr;
+
+// Identifiers in registry format, turned into GUIDs just before use.
+constexpr char kClassMMDeviceEnumerator[] = "{BCDE0395-E52F-467C-8E3D-C4579291692E}";
+constexpr char kInterfaceIMMDeviceEnumerator[] = "{A95664D2-9614-4F35-A746-DE8DB63617E6}";
+constexpr char kInterfaceIAudioEndpointVolume[] = "{5CDF2C82-841E-4546-9722-0CF74078229A}";
+
+GUID GuidFromText(const char* text) {
+    GUID guid{};
+    const std::wstring wide = ToUtf16(text);
+    ::CLSIDFromString(wide.c_str(), &guid);  // the texts are fixed and always parse
+    return guid;
+}
+
+// Watches the playback devices for the controller. Called on a system thread: it only
+// marks the binding stale, and takes no lock but its own short one over the bound id.
+class DeviceWatch final : public IMMNotificationClient {
+public:
+    // The id of the device now bound; empty when it is not known, and then every device
+    // state change or removal counts.
+    void Watch(std::wstring id) {
+        std::lock_guard<std::mutex> lock(idLock_);
+        boundId_ = std::move(id);
+    }
+    bool TakeStale() noexcept { return stale_.exchange(false); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) noexcept override {
+        if (!ppv) return E_POINTER;
+        if (riid == __uuidof(IUnknown) || riid == __uuidof(IMMNotificationClient)) {
+            AddRef();
+            *ppv = static_cast<IMMNotificationClient*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() noexcept override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR id, DWORD) noexcept override {
+        if (IsBound(id)) stale_ = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) noexcept override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR id) noexcept override {
+        if (IsBound(id)) stale_ = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) noexcept override {
+        if (flow == eRender && role == eConsole) stale_ = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) noexcept override {
+        return S_OK;
+    }
+
+private:
+    bool IsBound(LPCWSTR id) noexcept {
+        try {
+            std::lock_guard<std::mutex> lock(idLock_);
+            return boundId_.empty() || (id && boundId_ == id);
+        } catch (...) {
+            return true;
+        }
+    }
+
+    std::atomic<ULONG> refs_{0};
+    std::atomic<bool> stale_{false};
+    std::mutex idLock_;
+    std::wstring boundId_;
+};
+
+class CoreAudioEndpoint final : public AudioEndpoint {
+public:
+    explicit CoreAudioEndpoint(ComPtr<IAudioEndpointVolume> volume) : volume_(std::move(volume)) {}
+
+    long GetMasterLevel(float& level) override {
+        return volume_ ? volume_->GetMasterVolumeLevelScalar(&level) : 0;
+    }
+    long SetMasterLevel(float level) override {
+        return volume_ ? volume_->SetMasterVolumeLevelScalar(level, nullptr) : 0;
+    }
+    long SetChannelLevel(uint32_t channel, float level) override {
+        return volume_ ? volume_->SetChannelVolumeLevelScalar(channel, level, nullptr) : 0;
+    }
+    long SetMute(bool mute) override {
+        return volume_ ? volume_->SetMute(mute ? TRUE : FALSE, nullptr) : 0;
+    }
+    long GetMute(bool& mute) override {
+        if (!volume_) return 0;
+        WINBOOL state = FALSE;
+        const HRESULT hr = volume_->GetMute(&state);
+        if (SUCCEEDED(hr)) mute = state != FALSE;
+        return hr;
+    }
+
+private:
+    ComPtr<IAudioEndpointVolume> volume_;
+};
+
+class CoreAudioSource final : public AudioEndpointSource {
+public:
+    void BeginAttempt() override { ::CoInitialize(nullptr); }
+
+    long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) override {
+        try {
+            if (!enumerator_) {
+                const HRESULT hr = CreateEnumerator();
+                if (hr != S_OK) return hr;
+            }
+            ComPtr<IMMDevice> device;
+            const HRESULT r = enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, &device);
+            if (!device) return r;
+
+            LPWSTR id = nullptr;
+            if (SUCCEEDED(device->GetId(&id)) && id) {
+                std::wstring text(id);
+                ::CoTaskMemFree(id);
+                watch_->Watch(std::move(text));
+            } else {
+                watch_->Watch(std::wstring());
+            }
+
+            const GUID volumeId = GuidFromText(kInterfaceIAudioEndpointVolume);
+            ComPtr<IAudioEndpointVolume> volume;
+            const HRESULT a = device->Activate(volumeId, CLSCTX_INPROC_SERVER, nullptr,
+                                               reinterpret_cast<void**>(volume.GetAddressOf()));
+            if (!volume) return a;
+            endpoint = std::make_unique<CoreAudioEndpoint>(std::move(volume));
+            return S_OK;
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    bool TakeStale() override { return watch_ && watch_->TakeStale(); }
+
+    void Close() override {
+        if (registered_) enumerator_->UnregisterEndpointNotificationCallback(watch_.Get());
+        registered_ = false;
+        enumerator_.Reset();
+        watch_.Reset();
+        ::CoUninitialize();
+    }
+
+private:
+    HRESULT CreateEnumerator() {
+        const CLSID classId = GuidFromText(kClassMMDeviceEnumerator);
+        const IID interfaceId = GuidFromText(kInterfaceIMMDeviceEnumerator);
+        ComPtr<IMMDeviceEnumerator> enumerator;
+        const HRESULT hr = ::CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, interfaceId,
+                                              reinterpret_cast<void**>(enumerator.GetAddressOf()));
+        if (hr != S_OK) return hr;
+        if (!enumerator) return E_POINTER;
+        ComPtr<DeviceWatch> watch(new DeviceWatch());
+        registered_ = SUCCEEDED(enumerator->RegisterEndpointNotificationCallback(watch.Get()));
+        enumerator_ = std::move(enumerator);
+        watch_ = std::move(watch);
+        return S_OK;
+    }
+
+    // Both are touched only under the controller's lock, or in Close.
+    ComPtr<IMMDeviceEnumerator> enumerator_;
+    ComPtr<DeviceWatch> watch_;
+    bool registered_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioEndpointSource> MakeCoreAudioEndpointSource() {
+    return std::make_unique<CoreAudioSource>();
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,107 @@
+#include "volume/volume_controller.h"
+
+#include <utility>
+
+#include "volume/core_audio_endpoint.h"
+#include "volume/volume_rules.h"
+
+namespace kelvaro {
+
+namespace {
+constexpr long kNoEndpoint = static_cast<long>(0x80004003u);  // E_POINTER
+}
+
+VolumeController::VolumeController() : VolumeController(MakeCoreAudioEndpointSource()) {}
+
+VolumeController::VolumeController(std::unique_ptr<AudioEndpointSource> source)
+    : source_(std::move(source)) {}
+
+VolumeController::~VolumeController() {
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        endpoint_.reset();
+    }
+    source_->Close();
+}
+
+long VolumeController::Initialize() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return InitializeLocked();
+}
+
+long VolumeController::InitializeLocked() {
+    if (source_->TakeStale()) endpoint_.reset();
+    if (endpoint_) return 0;
+    source_->BeginAttempt();
+    std::unique_ptr<AudioEndpoint> bound;
+    long hr = source_->BindDefault(bound);
+    // The default device vanished while it was being bound: its successor is bound instead.
+    if (!bound && hr == kDeviceInvalidated) hr = source_->BindDefault(bound);
+    if (!bound) return hr != 0 ? hr : kNoEndpoint;  // 0 always means a binding is held
+    endpoint_ = std::move(bound);
+    return 0;
+}
+
+template <typename Call>
+bool VolumeController::CallBound(Call call, long& result) {
+    if (InitializeLocked() != 0) return false;
+    result = call(*endpoint_);
+    if (result != kDeviceInvalidated) return true;
+    // The device went away under the binding (even one made just now, if it vanished in
+    // between): the call goes once more to the current default.
+    endpoint_.reset();
+    if (InitializeLocked() != 0) return false;
+    result = call(*endpoint_);
+    if (result == kDeviceInvalidated) endpoint_.reset();
+    return true;
+}
+
+int32_t VolumeController::GetVolume() {
+    std::lock_guard<std::mutex> lock(lock_);
+    float level = 0.0f;
+    long hr = 0;
+    const bool bound = CallBound(
+        [&](AudioEndpoint& e) {
+            level = 0.0f;
+            return e.GetMasterLevel(level);
+        },
+        hr);
+    if (!bound || hr == kDeviceInvalidated) return -1;
+    return PercentFromLevel(level);
+}
+
+int32_t VolumeController::SetVolume(int32_t volume, int32_t channel, bool perChannel) {
+    std::lock_guard<std::mutex> lock(lock_);
+    const float level = LevelFromPercent(volume);
+    // The caller counts channels from 1; channel 0 passes 0xFFFFFFFF on, unchecked.
+    const uint32_t endpointChannel = static_cast<uint32_t>(channel) - 1u;
+    long hr = 0;
+    const bool bound = CallBound(
+        [&](AudioEndpoint& e) {
+            return perChannel ? e.SetChannelLevel(endpointChannel, level) : e.SetMasterLevel(level);
+        },
+        hr);
+    return bound ? static_cast<int32_t>(hr) : -1;
+}
+
+int32_t VolumeController::SetMute(bool mute) {
+    std::lock_guard<std::mutex> lock(lock_);
+    long hr = 0;
+    const bool bound = CallBound([&](AudioEndpoint& e) { return e.SetMute(mute); }, hr);
+    return bound ? static_cast<int32_t>(hr) : -1;
+}
+
+bool VolumeController::GetMute() {
+    std::lock_guard<std::mutex> lock(lock_);
+    bool mute = false;
+    long hr = 0;
+    const bool bound = CallBound(
+        [&](AudioEndpoint& e) {
+            mute = false;
+            return e.GetMute(mute);
+        },
+        hr);
+    return bound && hr >= 0 && mute;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,93 @@
+// The one object through which the program reads and sets the master volume of the default
+// playback device.
+//
+// The controller binds lazily: the first operation that needs the device binds the current
+// default playback endpoint, and a failed binding is tried again, whole, by every later
+// operation. It lets go of the binding when the default device changes or the bound device
+// goes away (the endpoint source reports it as stale), and when a call on the bound endpoint
+// reports the device invalidated; in that last case the operation binds the current default
+// once and repeats its call there, so that a vanished device never reads as 0 %. A device
+// that vanishes while it is being bound gives way to its successor within the same attempt.
+//
+// Thread safety: any thread may call the operations. Binding, letting go and the calls on
+// the bound endpoint are serialised by one lock; the endpoint source's notifications only
+// mark the binding stale and never wait for that lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace kelvaro {
+
+// AUDCLNT_E_DEVICE_INVALIDATED: the endpoint's device is gone.
+inline constexpr long kDeviceInvalidated = static_cast<long>(0x88890004u);
+
+// The volume controls of one bound playback endpoint. Results are HRESULT values.
+// Destroying it releases the endpoint.
+class AudioEndpoint {
+public:
+    virtual ~AudioEndpoint() = default;
+    virtual long GetMasterLevel(float& level) = 0;  // leaves level alone when it fails
+    virtual long SetMasterLevel(float level) = 0;
+    virtual long SetChannelLevel(uint32_t channel, float level) = 0;
+    virtual long SetMute(bool mute) = 0;
+    virtual long GetMute(bool& mute) = 0;  // leaves mute alone when it fails
+};
+
+// Where bindings come from: the system's audio devices, or an in-memory stand-in.
+class AudioEndpointSource {
+public:
+    virtual ~AudioEndpointSource() = default;
+    // Runs before every binding attempt, on the thread that makes it.
+    virtual void BeginAttempt() = 0;
+    // Binds the current default playback endpoint into `endpoint`; 0 on success, else the
+    // code of the step that failed (endpoint then stays empty).
+    virtual long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) = 0;
+    // True once after the default device changed or the bound device went away or changed
+    // state since the last call; clears the mark. May be marked from any thread.
+    virtual bool TakeStale() = 0;
+    // Called once, when the controller ends, after its binding is released.
+    virtual void Close() = 0;
+};
+
+class VolumeController {
+public:
+    // On the system's Core Audio devices. Makes no system call.
+    VolumeController();
+    explicit VolumeController(std::unique_ptr<AudioEndpointSource> source);
+    // Releases the binding, then ends the source (for Core Audio: unregisters the device
+    // notifications, releases the enumerator and calls CoUninitialize once).
+    ~VolumeController();
+    VolumeController(const VolumeController&) = delete;
+    VolumeController& operator=(const VolumeController&) = delete;
+
+    // Binds if not bound (or no longer validly bound): 0 when a binding is held on return,
+    // else the HRESULT of the step that failed.
+    long Initialize();
+    // The master volume in whole percent (0 to 100); -1 when there is no binding. A failed
+    // read of a bound endpoint gives 0, except that of a vanished device (see above).
+    int32_t GetVolume();
+    // Sets the master volume (perChannel false) or channel `channel` counted from 1 (the
+    // endpoint's channel - 1, passed on unchecked), clamped to 0..100. -1 when there is no
+    // binding, else the HRESULT of the set call.
+    int32_t SetVolume(int32_t volume, int32_t channel, bool perChannel);
+    // -1 when there is no binding, else the HRESULT of the endpoint's SetMute.
+    int32_t SetMute(bool mute);
+    // The endpoint's mute state; false when there is no binding or the read fails.
+    bool GetMute();
+
+private:
+    long InitializeLocked();
+    // Runs call on the bound endpoint, binding first if needed; when it reports the device
+    // invalidated, binds the current default and runs it there once more. False when no
+    // binding could be made.
+    template <typename Call>
+    bool CallBound(Call call, long& result);
+
+    std::unique_ptr<AudioEndpointSource> source_;
+    std::mutex lock_;
+    std::unique_ptr<AudioEndpoint> endpoint_;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,444 @@
+// The controller's binding rules, result codes and serialisation, against devices held in
+// memory.
+#include "volume/volume_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kelvaro {
+namespace {
+
+constexpr long kNotFound = static_cast<long>(0x80070490u);
+constexpr long kFail = static_cast<long>(0x80004005u);
+constexpr long kInvalidArg = static_cast<long>(0x80070057u);
+
+struct LevelSet {
+    std::string device;
+    int64_t channel;  // -1: master
+    float level;
+};
+
+// One device of the in-memory world; `gone` makes its bound endpoints report the device
+// invalidated.
+struct MemoryDevice {
+    std::string name;
+    float level = 0.5f;
+    bool mute = false;
+    bool gone = false;
+    long readResult = 0;  // non-zero: reads fail with it
+    long setResult = 0;   // returned by sets (which still apply)
+};
+
+// Everything the test sees and steers; outlives the controller.
+struct World {
+    std::mutex m;
+    MemoryDevice a{"A"}, b{"B"};
+    MemoryDevice* defaultDevice = &a;  // null: no device
+    long bindFailure = 0;              // non-zero: BindDefault fails with it
+    std::vector<long> bindResults;     // taken one per binding before anything else
+    std::atomic<bool> stale{false};
+    int attempts = 0, binds = 0, closes = 0;
+    std::vector<std::string> log;  // binds, releases, close, in order
+    std::vector<LevelSet> sets;
+    std::function<void(World&)> afterBind;  // runs once, right after the next binding
+    std::chrono::microseconds dwell{0};  // time spent inside each bind, call and release
+    std::atomic<int> inside{0}, mostInside{0};
+
+    // Marks a stretch of work that must never overlap another.
+    struct Inside {
+        explicit Inside(World& w) : w(w) {
+            const int now = ++w.inside;
+            int seen = w.mostInside.load();
+            while (now > seen && !w.mostInside.compare_exchange_weak(seen, now)) {
+            }
+            // A busy wait: a sleep this short may not sleep at all.
+            const auto until = std::chrono::steady_clock::now() + w.dwell;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
+        ~Inside() { --w.inside; }
+        World& w;
+    };
+};
+
+class MemoryEndpoint final : public AudioEndpoint {
+public:
+    MemoryEndpoint(World& w, MemoryDevice& d) : w_(w), d_(d) {}
+    ~MemoryEndpoint() override {
+        World::Inside in(w_);
+        std::lock_guard<std::mutex> lock(w_.m);
+        w_.log.push_back("release " + d_.name);
+    }
+    long GetMasterLevel(float& level) override {
+        return Use([&] {
+            if (d_.readResult) return d_.readResult;
+            level = d_.level;
+            return 0L;
+        });
+    }
+    long SetMasterLevel(float level) override {
+        return Use([&] {
+            d_.level = level;
+            w_.sets.push_back({d_.name, -1, level});
+            return d_.setResult;
+        });
+    }
+    long SetChannelLevel(uint32_t channel, float level) override {
+        return Use([&] {
+            w_.sets.push_back({d_.name, static_cast<int64_t>(channel), level});
+            return d_.setResult;
+        });
+    }
+    long SetMute(bool mute) override {
+        return Use([&] {
+            d_.mute = mute;
+            return d_.setResult;
+        });
+    }
+    long GetMute(bool& mute) override {
+        return Use([&] {
+            if (d_.readResult) return d_.readResult;
+            mute = d_.mute;
+            return 0L;
+        });
+    }
+
+private:
+    template <typename F>
+    long Use(F f) {
+        World::Inside in(w_);
+        std::lock_guard<std::mutex> lock(w_.m);
+        if (d_.gone) return kDeviceInvalidated;
+        return f();
+    }
+    World& w_;
+    MemoryDevice& d_;
+};
+
+class MemorySource final : public AudioEndpointSource {
+public:
+    explicit MemorySource(World& w) : w_(w) {}
+    void BeginAttempt() override {
+        std::lock_guard<std::mutex> lock(w_.m);
+        ++w_.attempts;
+    }
+    long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) override {
+        World::Inside in(w_);
+        std::lock_guard<std::mutex> lock(w_.m);
+        ++w_.binds;
+        if (!w_.bindResults.empty()) {
+            const long r = w_.bindResults.front();
+            w_.bindResults.erase(w_.bindResults.begin());
+            if (r) return r;
+        }
+        if (w_.bindFailure) return w_.bindFailure;
+        if (!w_.defaultDevice) return kNotFound;
+        w_.log.push_back("bind " + w_.defaultDevice->name);
+        endpoint = std::make_unique<MemoryEndpoint>(w_, *w_.defaultDevice);
+        if (auto after = std::exchange(w_.afterBind, nullptr)) after(w_);
+        return 0;
+    }
+    bool TakeStale() override { return w_.stale.exchange(false); }
+    void Close() override {
+        std::lock_guard<std::mutex> lock(w_.m);
+        ++w_.closes;
+        w_.log.push_back("close");
+    }
+
+private:
+    World& w_;
+};
+
+class VolumeControllerLogic : public ::testing::Test {
+protected:
+    VolumeControllerLogic() : controller(std::make_unique<VolumeController>(std::make_unique<MemorySource>(w))) {}
+
+    World w;
+    std::unique_ptr<VolumeController> controller;
+};
+
+// The four operations as the program's callers see them, with the result they give when
+// nothing can be bound.
+struct Operation {
+    const char* name;
+    std::function<int64_t(VolumeController&)> run;
+    int64_t unbound;
+};
+const Operation kOperations[] = {
+    {"GetVolume", [](VolumeController& c) { return c.GetVolume(); }, -1},
+    {"SetVolume", [](VolumeController& c) { return c.SetVolume(30, 0, false); }, -1},
+    {"SetMute", [](VolumeController& c) { return c.SetMute(true); }, -1},
+    {"GetMute", [](VolumeController& c) { return c.GetMute() ? 1 : 0; }, 0},
+};
+
+TEST_F(VolumeControllerLogic, WithoutADeviceEveryOperationFailsAndTriesTheWholeBindingAgain) {
+    w.defaultDevice = nullptr;
+    EXPECT_EQ(controller->Initialize(), kNotFound);
+    int attempts = 1;
+    for (const Operation& op : kOperations) {
+        EXPECT_EQ(op.run(*controller), op.unbound) << op.name;
+        EXPECT_EQ(w.attempts, ++attempts) << op.name << ": one new attempt each";
+        EXPECT_EQ(w.binds, attempts) << op.name;
+    }
+    w.bindFailure = kFail;  // any failing step's code comes back
+    EXPECT_EQ(controller->Initialize(), kFail);
+    EXPECT_TRUE(w.sets.empty());
+
+    w.bindFailure = 0;
+    w.defaultDevice = &w.b;
+    w.b.level = 0.57f;
+    EXPECT_EQ(controller->GetVolume(), 57);
+    EXPECT_EQ(controller->Initialize(), 0);
+    EXPECT_EQ(w.binds, attempts + 2);
+}
+
+TEST_F(VolumeControllerLogic, ABoundControllerKeepsItsBindingWithoutNewAttempts) {
+    ASSERT_EQ(controller->Initialize(), 0);
+    for (const Operation& op : kOperations) op.run(*controller);
+    w.defaultDevice = &w.b;  // unnoticed: no notification came
+    EXPECT_EQ(controller->SetVolume(70, 0, false), 0);
+    EXPECT_EQ(controller->Initialize(), 0);
+    EXPECT_EQ(w.attempts, 1);
+    EXPECT_EQ(w.binds, 1);
+    EXPECT_EQ(w.a.level, 0.7f);
+    EXPECT_EQ(w.b.level, 0.5f);
+}
+
+TEST_F(VolumeControllerLogic, AStaleBindingIsLetGoAndTheNextOperationBindsTheCurrentDefault) {
+    w.a.level = 0.2f;
+    w.b.level = 0.8f;
+    ASSERT_EQ(controller->GetVolume(), 20);
+    w.defaultDevice = &w.b;
+    w.stale = true;  // as a default-device notification does
+    EXPECT_EQ(controller->GetVolume(), 80);
+    EXPECT_EQ(controller->SetVolume(40, 0, false), 0);
+    EXPECT_EQ(w.b.level, 0.4f);
+    EXPECT_EQ(w.a.level, 0.2f);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A", "bind B"}));
+    EXPECT_EQ(w.attempts, 2);
+
+    // Stale while the new default cannot be bound: unbound until it can.
+    w.defaultDevice = nullptr;
+    w.stale = true;
+    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_EQ(controller->SetVolume(10, 0, false), -1);
+    w.defaultDevice = &w.a;
+    EXPECT_EQ(controller->GetVolume(), 20);
+}
+
+TEST_F(VolumeControllerLogic, AnInvalidatedCallBindsTheNewDefaultAndIsMadeThereOnce) {
+    struct Case {
+        const char* name;
+        std::function<int64_t(VolumeController&)> run;
+        int64_t result;
+        bool bMuted;  // B's mute state beforehand
+        std::function<bool(const World&)> landedOnB;
+    };
+    const Case cases[] = {
+        {"GetVolume reads the new default", [](VolumeController& c) { return c.GetVolume(); }, 80, false,
+         [](const World&) { return true; }},
+        {"SetVolume sets the new default", [](VolumeController& c) { return c.SetVolume(35, 0, false); }, 0, false,
+         [](const World& w) { return w.b.level == 0.35f && w.sets.size() == 1 && w.sets[0].device == "B"; }},
+        {"SetMute mutes the new default", [](VolumeController& c) { return c.SetMute(true); }, 0, false,
+         [](const World& w) { return w.b.mute && !w.a.mute; }},
+        {"GetMute reads the new default", [](VolumeController& c) { return c.GetMute() ? 1 : 0; }, 1, true,
+         [](const World&) { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.b.level = 0.8f;
+        w.b.mute = c.bMuted;
+        {
+            VolumeController controller(std::make_unique<MemorySource>(w));
+            ASSERT_EQ(controller.Initialize(), 0);
+            w.a.gone = true;  // A vanished before any notification arrived
+            w.defaultDevice = &w.b;
+            EXPECT_EQ(c.run(controller), c.result);
+            EXPECT_TRUE(c.landedOnB(w));
+            EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A", "bind B"}));
+            EXPECT_EQ(w.attempts, 2);
+            controller.GetVolume();
+            EXPECT_EQ(w.binds, 2) << "the new binding is kept";
+        }
+    }
+}
+
+TEST_F(VolumeControllerLogic, AVanishedDeviceNeverReadsAsZero) {
+    w.a.level = 0.6f;
+    ASSERT_EQ(controller->GetVolume(), 60);
+    w.a.gone = true;
+
+    // No device to move to: unbound, -1, and nothing written anywhere.
+    w.defaultDevice = nullptr;
+    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_EQ(controller->SetVolume(0, 0, false), -1);
+    EXPECT_TRUE(w.sets.empty());
+    EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A"}));
+
+    // The new default is invalidated too: one retry only (two bindings), then unbound.
+    w.b.gone = true;
+    w.defaultDevice = &w.b;
+    const int bindsBefore = w.binds;
+    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_EQ(w.binds, bindsBefore + 2);
+    EXPECT_EQ(controller->SetVolume(50, 0, false), kDeviceInvalidated);
+    EXPECT_EQ(w.binds, bindsBefore + 4) << "the dead binding was let go";
+    EXPECT_TRUE(w.sets.empty());
+
+    w.b.gone = false;
+    w.b.level = 0.45f;
+    EXPECT_EQ(controller->GetVolume(), 45);
+}
+
+TEST_F(VolumeControllerLogic, ADeviceThatVanishesRightAfterBindingIsFollowedToo) {
+    w.b.level = 0.8f;
+    w.afterBind = [](World& w) {
+        w.a.gone = true;
+        w.defaultDevice = &w.b;
+    };
+    EXPECT_EQ(controller->GetVolume(), 80);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A", "bind B"}));
+}
+
+TEST_F(VolumeControllerLogic, ADeviceThatVanishesWhileBeingBoundGivesWayToItsSuccessor) {
+    struct Case {
+        const char* what;
+        std::vector<long> bindResults;
+        int32_t volume;
+        int binds;
+    };
+    const Case cases[] = {
+        {"vanished once: bound again in the same attempt", {kDeviceInvalidated}, 50, 2},
+        {"vanished twice: unbound", {kDeviceInvalidated, kDeviceInvalidated}, -1, 2},
+        {"any other failure is not repeated", {kFail}, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.bindResults = c.bindResults;
+        VolumeController controller(std::make_unique<MemorySource>(w));
+        EXPECT_EQ(controller.GetVolume(), c.volume);
+        EXPECT_EQ(w.binds, c.binds);
+        EXPECT_EQ(w.attempts, 1);
+    }
+}
+
+TEST_F(VolumeControllerLogic, OtherFailedReadsKeepTheBinding) {
+    w.a.level = 0.6f;
+    w.a.readResult = kFail;
+    EXPECT_EQ(controller->GetVolume(), 0) << "a failed read leaves the level at 0";
+    EXPECT_FALSE(controller->GetMute());
+    w.a.readResult = 0;
+    EXPECT_EQ(controller->GetVolume(), 60);
+    EXPECT_EQ(w.binds, 1);
+}
+
+TEST_F(VolumeControllerLogic, SetVolumeClampsAndAddressesChannelsFromOne) {
+    struct Case {
+        int32_t volume, channel;
+        bool perChannel;
+        int64_t recordedChannel;
+        float level;
+    };
+    const Case cases[] = {
+        {-5, 0, false, -1, 0.0f},
+        {250, 0, false, -1, 1.0f},
+        {57, 0, false, -1, 0.569999992847f},
+        {57, 3, false, -1, 0.569999992847f},  // the channel matters only per channel
+        {40, 1, true, 0, 0.4f},
+        {101, 2, true, 1, 1.0f},
+        {40, 0, true, 0xFFFFFFFF, 0.4f},  // passed on unchecked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.volume << " ch " << c.channel << " per " << c.perChannel);
+        w.sets.clear();
+        EXPECT_EQ(controller->SetVolume(c.volume, c.channel, c.perChannel), 0);
+        ASSERT_EQ(w.sets.size(), 1u);
+        EXPECT_EQ(w.sets[0].channel, c.recordedChannel);
+        EXPECT_EQ(w.sets[0].level, c.level);
+    }
+    w.a.setResult = kInvalidArg;
+    EXPECT_EQ(controller->SetVolume(40, 0, true), kInvalidArg) << "the endpoint's result comes back";
+    EXPECT_EQ(controller->SetMute(true), kInvalidArg);
+}
+
+TEST_F(VolumeControllerLogic, MuteRoundTrip) {
+    EXPECT_FALSE(controller->GetMute());
+    EXPECT_EQ(controller->SetMute(true), 0);
+    EXPECT_TRUE(w.a.mute);
+    EXPECT_TRUE(controller->GetMute());
+    EXPECT_EQ(controller->SetMute(false), 0);
+    EXPECT_FALSE(controller->GetMute());
+}
+
+TEST_F(VolumeControllerLogic, EndingReleasesTheBindingThenClosesTheSourceOnce) {
+    ASSERT_EQ(controller->GetVolume(), 50);
+    controller.reset();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A", "close"}));
+    EXPECT_EQ(w.closes, 1);
+
+    World never;
+    { VolumeController unused(std::make_unique<MemorySource>(never)); }
+    EXPECT_EQ(never.closes, 1);
+    EXPECT_EQ(never.attempts, 0) << "construction and destruction bind nothing";
+    EXPECT_EQ(never.log, (std::vector<std::string>{"close"}));
+}
+
+// A GUI thread and a schedule worker at once, while notifications mark the binding stale:
+// binding, letting go and calls on the binding never overlap, and no call goes to a
+// released endpoint (MemoryEndpoint would have been destroyed under it).
+TEST_F(VolumeControllerLogic, BindingReleaseAndCallsAreSerialised) {
+    w.dwell = std::chrono::microseconds(100);
+    w.defaultDevice = nullptr;  // both threads start unbound
+    std::atomic<bool> go{false}, done{false};
+    std::atomic<int> unexpected{0};
+    auto worker = [&](bool reads) {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < 300; ++i) {
+            if (reads) {
+                const int32_t v = controller->GetVolume();
+                if (v != -1 && v != 20 && v != 50 && v != 80) ++unexpected;
+            } else {
+                const int32_t r = controller->SetVolume(50, 0, false);
+                if (r != -1 && r != 0) ++unexpected;
+            }
+        }
+    };
+    w.a.level = 0.2f;
+    w.b.level = 0.8f;
+    std::thread gui(worker, true), schedule(worker, false);
+    std::thread system([&] {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; !done; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(w.m);
+                w.defaultDevice = i % 2 ? &w.a : &w.b;
+            }
+            w.stale = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    go = true;
+    gui.join();
+    schedule.join();
+    done = true;
+    system.join();
+    EXPECT_EQ(w.mostInside.load(), 1);
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_GT(w.binds, 2);
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,326 @@
+// The volume controller on Core Audio, as the program uses it, against the tests' own
+// audio endpoint (fake_endpoint.dll, loaded through COM in this process).
+#include "volume/volume_controller.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "endpoint_control.h"
+
+namespace kelvaro {
+namespace {
+
+using fake_endpoint::Device;
+using fake_endpoint::EndpointControl;
+using fake_endpoint::SetRecord;
+
+constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);
+
+// One block per test process, named before the first CoCreateInstance here.
+EndpointControl& Endpoint() {
+    static EndpointControl control = EndpointControl::CreateUnique();
+    return control;
+}
+
+// True when COM is initialised on the calling thread (leaves the count as it was).
+bool ComInitialised() {
+    const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(hr)) ::CoUninitialize();
+    return hr == S_FALSE;
+}
+
+// Runs f on a thread of its own, so that its COM state starts from nothing.
+template <typename F>
+void OnFreshThread(F f) {
+    std::thread t(f);
+    t.join();
+}
+
+// The GUI thread of the program: an OLE single-threaded apartment.
+class ControllerOnCoreAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+        Endpoint().Reset();
+        const auto c = Endpoint().GetCounters();
+        ASSERT_EQ(c.liveObjects, 0) << "an earlier test left objects behind";
+        ASSERT_EQ(c.registeredCallbacks, 0);
+        start_ = Endpoint().SetCount();
+    }
+    void TearDown() override { ::OleUninitialize(); }
+
+    std::vector<SetRecord> Sets() const { return Endpoint().SetsSince(start_); }
+
+    std::uint64_t start_ = 0;
+};
+
+TEST_F(ControllerOnCoreAudio, SetVolumeThenGetVolumeRoundTrips) {
+    const auto before = Endpoint().GetCounters();
+    VolumeController controller;
+    EXPECT_EQ(controller.SetVolume(57, 0, false), 0);
+    EXPECT_EQ(Endpoint().Level(Device::A), 0.569999992847f);
+    const auto sets = Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].device, Device::A);
+    EXPECT_EQ(sets[0].channel, -1);
+    EXPECT_EQ(sets[0].level, 0.569999992847f);
+    EXPECT_EQ(controller.GetVolume(), 57);
+
+    // Levels the system reports, read through Core Audio.
+    const struct {
+        float level;
+        int32_t percent;
+    } reads[] = {{0.125f, 13}, {0.565f, 56}, {0.005f, 0}, {0.995f, 100}, {1.0f, 100}, {0.0f, 0}};
+    for (const auto& r : reads) {
+        Endpoint().SetLevel(Device::A, r.level);
+        EXPECT_EQ(controller.GetVolume(), r.percent) << r.level;
+    }
+    const auto c = Endpoint().GetCounters();
+    EXPECT_EQ(c.createInstance - before.createInstance, 1) << "one enumerator, kept";
+    EXPECT_EQ(c.activate - before.activate, 1) << "bound once";
+    EXPECT_EQ(c.registeredCallbacks, 1);
+}
+
+TEST_F(ControllerOnCoreAudio, SetVolumeClampsAndAddressesChannelsFromOne) {
+    struct Case {
+        int32_t volume, channel;
+        bool perChannel;
+        int32_t result;
+        int recordedChannel;  // -2: nothing recorded
+        float level;
+    };
+    const Case cases[] = {
+        {-5, 0, false, 0, -1, 0.0f},
+        {250, 0, false, 0, -1, 1.0f},
+        {40, 1, true, 0, 0, 0.4f},
+        {101, 2, true, 0, 1, 1.0f},
+        {40, 0, true, kInvalidArg, -2, 0.0f},  // channel 0xFFFFFFFF, passed on unchecked
+        {40, 3, true, kInvalidArg, -2, 0.0f},  // the endpoint has two channels
+    };
+    VolumeController controller;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.volume << " ch " << c.channel << " per " << c.perChannel);
+        const std::uint64_t before = Endpoint().SetCount();
+        EXPECT_EQ(controller.SetVolume(c.volume, c.channel, c.perChannel), c.result);
+        const auto sets = Endpoint().SetsSince(before);
+        if (c.recordedChannel == -2) {
+            EXPECT_TRUE(sets.empty());
+            continue;
+        }
+        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_EQ(sets[0].channel, c.recordedChannel);
+        EXPECT_EQ(sets[0].level, c.level);
+    }
+    EXPECT_EQ(Endpoint().ChannelLevel(Device::A, 1), 1.0f);
+}
+
+TEST_F(ControllerOnCoreAudio, MuteIsSetAndRead) {
+    VolumeController controller;
+    EXPECT_FALSE(controller.GetMute());
+    EXPECT_EQ(controller.SetMute(true), 0);
+    EXPECT_TRUE(Endpoint().Muted(Device::A));
+    EXPECT_TRUE(controller.GetMute());
+    Endpoint().SetMuted(Device::A, false);
+    EXPECT_FALSE(controller.GetMute());
+}
+
+TEST_F(ControllerOnCoreAudio, WithoutADeviceEveryOperationRetriesUntilOneAppears) {
+    Endpoint().SetNoDevice(true);
+    VolumeController controller;
+    const auto before = Endpoint().GetCounters();
+    EXPECT_EQ(controller.GetVolume(), -1);
+    EXPECT_EQ(controller.SetVolume(30, 0, false), -1);
+    EXPECT_EQ(controller.SetMute(true), -1);
+    EXPECT_FALSE(controller.GetMute());
+    EXPECT_EQ(controller.Initialize(), static_cast<long>(0x80070490u));
+    const auto after = Endpoint().GetCounters();
+    EXPECT_EQ(after.getDefaultEndpoint - before.getDefaultEndpoint, 5) << "every operation tries again";
+    EXPECT_TRUE(Sets().empty());
+    EXPECT_FALSE(Endpoint().Muted(Device::A));
+
+    Endpoint().SetNoDevice(false);
+    Endpoint().SetLevel(Device::A, 0.42f);
+    EXPECT_EQ(controller.GetVolume(), 42);
+    EXPECT_EQ(controller.SetVolume(43, 0, false), 0);
+    EXPECT_EQ(Endpoint().Level(Device::A), 0.43f);
+}
+
+// The device vanishes before its notification arrives: the call on it reports the device
+// invalidated, and the operation moves to the new default and is made there.
+TEST_F(ControllerOnCoreAudio, RemovedDeviceIsFollowedByTheFailingCall) {
+    VolumeController controller;
+    ASSERT_EQ(controller.GetVolume(), 50);
+    Endpoint().SetLevel(Device::B, 0.3f);
+    Endpoint().SetHoldNotifications(true);
+    Endpoint().SetRemoved(Device::A, true);
+    const auto before = Endpoint().GetCounters();
+
+    // The program's refresh: show the volume, then set it to what is shown.
+    const int32_t shown = controller.GetVolume();
+    EXPECT_EQ(shown, 30);
+    EXPECT_EQ(Endpoint().GetCounters().getMasterLevel - before.getMasterLevel, 2) << "A failed, B answered";
+    EXPECT_EQ(controller.SetVolume(shown, 0, false), 0);
+    EXPECT_EQ(controller.SetVolume(70, 0, false), 0);
+    Endpoint().SetHoldNotifications(false);
+
+    const auto sets = Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    for (const SetRecord& s : sets) {
+        EXPECT_EQ(s.device, Device::B);
+        EXPECT_NE(s.level, 0.0f) << "a vanished device must not be written as 0 to the new one";
+    }
+    EXPECT_EQ(sets[0].level, 0.3f);
+    EXPECT_EQ(Endpoint().Level(Device::B), 0.7f);
+}
+
+TEST_F(ControllerOnCoreAudio, RemovedDeviceIsFollowedOnItsNotification) {
+    VolumeController controller;
+    ASSERT_EQ(controller.GetVolume(), 50);
+    Endpoint().SetLevel(Device::B, 0.3f);
+    Endpoint().SetRemoved(Device::A, true);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    const auto before = Endpoint().GetCounters();
+
+    EXPECT_EQ(controller.GetVolume(), 30);
+    EXPECT_EQ(Endpoint().GetCounters().getMasterLevel - before.getMasterLevel, 1)
+        << "the notification let go of A before any call on it";
+    EXPECT_EQ(controller.SetVolume(30, 0, false), 0);
+    const auto sets = Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].device, Device::B);
+    EXPECT_EQ(sets[0].level, 0.3f);
+
+    // Both gone: unbound, -1; A back: it is the default again.
+    Endpoint().SetRemoved(Device::B, true);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    EXPECT_EQ(controller.GetVolume(), -1);
+    Endpoint().SetRemoved(Device::A, false);
+    EXPECT_EQ(controller.GetVolume(), 50);
+}
+
+TEST_F(ControllerOnCoreAudio, DefaultDeviceChangeIsFollowed) {
+    const auto before = Endpoint().GetCounters();
+    VolumeController controller;
+    ASSERT_EQ(controller.GetVolume(), 50);
+    Endpoint().SetLevel(Device::B, 0.3f);
+
+    // Until the notification comes, the bound device (still present) keeps serving.
+    Endpoint().SetHoldNotifications(true);
+    Endpoint().SetDefault(Device::B);
+    EXPECT_EQ(controller.GetVolume(), 50);
+    Endpoint().SetHoldNotifications(false);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+
+    EXPECT_EQ(controller.GetVolume(), 30);
+    EXPECT_EQ(controller.SetVolume(80, 0, false), 0);
+    EXPECT_EQ(Endpoint().Level(Device::B), 0.8f);
+    EXPECT_EQ(Endpoint().Level(Device::A), 0.5f);
+
+    Endpoint().SetDefault(Device::A);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    EXPECT_EQ(controller.GetVolume(), 50);
+    EXPECT_EQ(Endpoint().GetCounters().createInstance - before.createInstance, 1)
+        << "the same enumerator throughout";
+}
+
+TEST_F(ControllerOnCoreAudio, EndingReleasesEverything) {
+    {
+        VolumeController controller;
+        ASSERT_EQ(controller.SetVolume(20, 0, false), 0);
+        ASSERT_EQ(controller.GetVolume(), 20);
+        const auto during = Endpoint().GetCounters();
+        EXPECT_EQ(during.liveObjects, 2) << "the enumerator and the volume object; the device is let go";
+        EXPECT_EQ(during.registeredCallbacks, 1);
+    }
+    const auto after = Endpoint().GetCounters();
+    EXPECT_EQ(after.liveObjects, 0);
+    EXPECT_EQ(after.registeredCallbacks, 0);
+}
+
+TEST(ControllerComLifetime, EndingCallsCoUninitializeExactlyOnce) {
+    Endpoint().Reset();
+    OnFreshThread([] {
+        ASSERT_EQ(::CoInitialize(nullptr), S_OK);
+        {
+            VolumeController controller;
+            ASSERT_EQ(controller.GetVolume(), 50);  // one attempt: one more CoInitialize
+        }
+        EXPECT_TRUE(ComInitialised()) << "more than one CoUninitialize";
+        ::CoUninitialize();
+        EXPECT_FALSE(ComInitialised()) << "no CoUninitialize";
+    });
+    EXPECT_EQ(Endpoint().GetCounters().liveObjects, 0);
+}
+
+TEST(ControllerComLifetime, AControllerThatNeverBoundEndsCleanly) {
+    Endpoint().Reset();
+    const auto before = Endpoint().GetCounters();
+    OnFreshThread([] {
+        ASSERT_EQ(::CoInitialize(nullptr), S_OK);
+        ASSERT_EQ(::CoInitialize(nullptr), S_FALSE);
+        { VolumeController controller; }
+        EXPECT_TRUE(ComInitialised()) << "more than one CoUninitialize";
+        ::CoUninitialize();
+        EXPECT_FALSE(ComInitialised()) << "no CoUninitialize";
+    });
+    const auto after = Endpoint().GetCounters();
+    EXPECT_EQ(after.createInstance, before.createInstance) << "nothing was created";
+    EXPECT_EQ(after.liveObjects, 0);
+}
+
+// As in the program: the GUI thread reads and re-applies the volume while a schedule
+// worker (without COM of its own) sets it, and the devices change under both.
+TEST_F(ControllerOnCoreAudio, GuiAndWorkerThreadsShareTheControllerWhileDevicesChange) {
+    Endpoint().SetLevel(Device::A, 0.6f);
+    Endpoint().SetLevel(Device::B, 0.6f);
+    VolumeController controller;
+    ASSERT_EQ(controller.GetVolume(), 60);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> badSets{0};
+    std::atomic<int32_t> firstBadSet{0};
+    std::thread worker([&] {
+        while (!stop) {
+            const int32_t r = controller.SetVolume(60, 0, false);
+            if (r != 0 && badSets++ == 0) firstBadSet = r;
+        }
+    });
+    std::thread system([&] {
+        for (int i = 0; !stop; ++i) {
+            switch (i % 4) {
+                case 0: Endpoint().SetDefault(Device::B); break;
+                case 1: Endpoint().SetRemoved(Device::B, true); break;  // A takes over
+                case 2: Endpoint().SetRemoved(Device::B, false); break;
+                case 3: Endpoint().SetDefault(Device::A); break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    std::vector<int32_t> wrongReads;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < end) {
+        const int32_t v = controller.GetVolume();
+        if (v != 60) wrongReads.push_back(v);
+        controller.SetVolume(v, 0, false);
+    }
+    stop = true;
+    worker.join();
+    system.join();
+
+    EXPECT_TRUE(wrongReads.empty()) << wrongReads.size() << " reads other than 60, first "
+                                    << (wrongReads.empty() ? 0 : wrongReads.front());
+    EXPECT_EQ(badSets.load(), 0) << "first result " << std::hex << firstBadSet.load();
+    for (const SetRecord& s : Sets()) ASSERT_EQ(s.level, 0.6f);
+    EXPECT_GT(Sets().size(), 10u);
+}
+
+}  // namespace
+}  // namespace kelvaro
