@@ -1,0 +1,285 @@
+// The edit boxes of a real main window: when their text-changed handler runs, what typing
+// may put in them, and how a worker thread's field requests reach the GUI thread.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/main_window.h"
+#include "win_support.h"
+
+namespace kelvaro {
+namespace {
+
+using ui::Control;
+using wintest::PumpFor;
+using wintest::PumpUntil;
+using wintest::RecordingEvents;
+
+constexpr Control kEdits[] = {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒, Control::目标音量,
+                              Control::当前};
+
+const char* NameOf(Control c) {
+    switch (c) {
+    case Control::编辑框_时: return "hour";
+    case Control::编辑框_分: return "minute";
+    case Control::编辑框_秒: return "second";
+    case Control::目标音量: return "target";
+    case Control::当前: return "current";
+    default: return "other";
+    }
+}
+
+class EditBoxes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        events_.window = &window_;
+        ASSERT_TRUE(window_.Create(wintest::Module(), events_));
+    }
+    HWND EditWindow(Control c) const { return wintest::ControlWindow(window_, c); }
+
+    RecordingEvents events_;  // outlives the window, which reports its destruction
+    ui::MainWindow window_;
+};
+
+TEST_F(EditBoxes, InitialTextsRunNoHandler) {
+    EXPECT_EQ(events_.created, 1);
+    PumpFor(200);
+    EXPECT_TRUE(events_.texts.empty()) << events_.texts.size() << " handler runs, first for "
+                                       << (events_.texts.empty() ? "" : NameOf(events_.texts[0].field));
+    EXPECT_EQ(window_.Text(Control::编辑框_时), "");
+    EXPECT_EQ(window_.Text(Control::编辑框_分), "");
+    EXPECT_EQ(window_.Text(Control::编辑框_秒), "");
+    EXPECT_EQ(window_.Text(Control::目标音量), "100");
+    EXPECT_EQ(window_.Text(Control::当前), "100");
+}
+
+// Every set runs the handler once, with the new text already in place, also for an unchanged
+// text; the system's own change notifications add no second run.
+TEST_F(EditBoxes, SetTextRunsHandlerOnceWithNewTextInPlace) {
+    const DWORD gui = ::GetCurrentThreadId();
+    for (const Control field : kEdits) {
+        SCOPED_TRACE(NameOf(field));
+        events_.Clear();
+        window_.SetText(field, "7");
+        ASSERT_EQ(events_.texts.size(), 1u);
+        window_.SetText(field, "7");
+        ASSERT_EQ(events_.texts.size(), 2u);
+        window_.SetText(field, "");
+        PumpFor(100);
+        const std::vector<std::string> expected{"7", "7", ""};
+        EXPECT_EQ(events_.TextsOf(field), expected);
+        ASSERT_EQ(events_.texts.size(), 3u) << "a handler of another field ran";
+        for (const auto& e : events_.texts) EXPECT_EQ(e.thread, gui);
+    }
+}
+
+// A handler that replaces a value above 100 by "100", as the target field's does: the nested
+// set runs the handler inside the outer run, which then goes on and sees the replacement.
+TEST_F(EditBoxes, NestedSetTextFromHandlerRunsBeforeOuterRunGoesOn) {
+    std::vector<std::string> log;
+    events_.onTextChanged = [&](Control field) {
+        if (field != Control::目标音量) return;
+        log.push_back("enter " + window_.Text(field));
+        if (std::strtol(window_.Text(field).c_str(), nullptr, 10) > 100) window_.SetText(field, "100");
+        log.push_back("exit " + window_.Text(field));
+    };
+
+    struct Case {
+        const char* how;
+        bool typed;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"set by program", false, {"enter 150", "enter 100", "exit 100", "exit 100"}},
+        {"typed 1, 5, 0", true,
+         {"enter 1", "exit 1", "enter 15", "exit 15", "enter 150", "enter 100", "exit 100", "exit 100"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        window_.SetText(Control::目标音量, "");
+        log.clear();
+        if (c.typed)
+            wintest::Type(EditWindow(Control::目标音量), L"150");
+        else
+            window_.SetText(Control::目标音量, "150");
+        PumpFor(50);
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(window_.Text(Control::目标音量), "100");
+    }
+}
+
+TEST_F(EditBoxes, TypingRunsHandlerOncePerChange) {
+    const HWND minute = EditWindow(Control::编辑框_分);
+    ASSERT_NE(minute, nullptr);
+    events_.Clear();
+    wintest::Type(minute, L"12");
+    wintest::Type(minute, L"\b");       // backspace
+    wintest::Type(minute, L"5", true);  // posted, then dispatched by the loop
+    PumpFor(50);
+    const std::vector<std::string> expected{"1", "12", "1", "15"};
+    EXPECT_EQ(events_.TextsOf(Control::编辑框_分), expected);
+    EXPECT_EQ(events_.texts.size(), expected.size());
+    EXPECT_EQ(window_.Text(Control::编辑框_分), "15");
+}
+
+// The typing limit counts GBK bytes: U+65F6 (时) is two of them. A refused character neither
+// changes the text nor runs the handler.
+TEST_F(EditBoxes, TypingLimitCountsGbkBytes) {
+    const std::string shi = "\xCA\xB1";  // 时 in GBK
+    struct Case {
+        Control field;
+        const wchar_t* typed;
+        std::string final;
+        std::vector<std::string> handled;
+    };
+    const Case cases[] = {
+        {Control::编辑框_时, L"123", "12", {"1", "12"}},
+        {Control::编辑框_分, L"599", "59", {"5", "59"}},
+        {Control::编辑框_秒, L"000", "00", {"0", "00"}},
+        {Control::编辑框_时, L"\u65F6", shi, {shi}},
+        {Control::编辑框_时, L"\u65F61", shi, {shi}},
+        {Control::编辑框_时, L"1\u65F6", "1", {"1"}},
+        {Control::目标音量, L"1234", "123", {"1", "12", "123"}},
+        {Control::当前, L"1234", "123", {"1", "12", "123"}},
+        {Control::当前, L"\u65F612", shi + "1", {shi, shi + "1"}},
+        {Control::当前, L"\u65F6\u65F6", shi, {shi}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(NameOf(c.field)) + " typed " + wintest::Gbk(c.typed));
+        const HWND edit = EditWindow(c.field);
+        ASSERT_NE(edit, nullptr);
+        window_.SetText(c.field, "");
+        events_.Clear();
+        wintest::Type(edit, c.typed);
+        PumpFor(30);
+        EXPECT_EQ(window_.Text(c.field), c.final);
+        EXPECT_EQ(events_.TextsOf(c.field), c.handled);
+    }
+}
+
+TEST_F(EditBoxes, TextSetByProgramIsNotLimited) {
+    const std::string twoIdeographs = "\xCA\xB1\xCA\xB1";
+    const struct {
+        Control field;
+        std::string text;
+    } cases[] = {
+        {Control::编辑框_时, "4294967297"},
+        {Control::编辑框_秒, twoIdeographs},
+        {Control::当前, "12345"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(NameOf(c.field));
+        events_.Clear();
+        window_.SetText(c.field, c.text);
+        EXPECT_EQ(window_.Text(c.field), c.text);
+        EXPECT_EQ(events_.TextsOf(c.field), std::vector<std::string>{c.text});
+    }
+}
+
+// A worker that reads and sets a field while the GUI thread is busy in a handler: its requests
+// wait until the GUI thread is back in its message loop, and the set returns only after the
+// field's handler has finished on the GUI thread.
+class WorkerRequests : public EditBoxes {
+protected:
+    struct Marks {
+        std::atomic<int> next{0};
+        std::atomic<int> workerStarted{0}, readReturned{0}, handlerEntered{0}, handlerExited{0},
+            setReturned{0}, guiHandlerReturned{0};
+        int Take() { return ++next; }
+    };
+
+    // Starts the worker; called inside a handler on the GUI thread, which it then keeps busy.
+    void StartWorkerAndStayBusy() {
+        worker_ = std::thread([this] {
+            marks_.workerStarted = marks_.Take();
+            readBefore_ = window_.Text(Control::目标音量);
+            marks_.readReturned = marks_.Take();
+            window_.SetText(Control::目标音量, "42");
+            marks_.setReturned = marks_.Take();
+            readAfter_ = window_.Text(Control::目标音量);
+            done_ = true;
+        });
+        const ULONGLONG until = ::GetTickCount64() + 2000;
+        while (marks_.workerStarted == 0 && ::GetTickCount64() < until) ::Sleep(1);
+        ::Sleep(200);  // time enough for the worker to reach the window and wait there
+        handlerRanWhileBusy_ = !events_.TextsOf(Control::目标音量).empty() || marks_.readReturned != 0;
+        marks_.guiHandlerReturned = marks_.Take();
+    }
+
+    void WatchTargetHandler() {
+        events_.onTextChanged = [this](Control field) {
+            if (field != Control::目标音量) return;
+            marks_.handlerEntered = marks_.Take();
+            handlerThread_ = ::GetCurrentThreadId();
+            ::Sleep(20);
+            marks_.handlerExited = marks_.Take();
+        };
+    }
+
+    void ExpectServedInOrder() {
+        ASSERT_TRUE(PumpUntil([this] { return done_.load(); }, 5000)) << "the worker's requests were not served";
+        worker_.join();
+        EXPECT_FALSE(handlerRanWhileBusy_) << "a request was served while the GUI thread was in a handler";
+        EXPECT_LT(marks_.workerStarted, marks_.guiHandlerReturned);
+        EXPECT_LT(marks_.guiHandlerReturned, marks_.readReturned);
+        EXPECT_LT(marks_.readReturned, marks_.handlerEntered);
+        EXPECT_LT(marks_.handlerEntered, marks_.handlerExited);
+        EXPECT_LT(marks_.handlerExited, marks_.setReturned);
+        EXPECT_EQ(handlerThread_, ::GetCurrentThreadId());
+        EXPECT_EQ(readBefore_, "100");
+        EXPECT_EQ(readAfter_, "42");
+        EXPECT_EQ(events_.TextsOf(Control::目标音量), std::vector<std::string>{"42"});
+    }
+
+    void TearDown() override {
+        if (worker_.joinable()) {
+            PumpUntil([this] { return done_.load(); }, 5000);
+            worker_.join();
+        }
+    }
+
+    Marks marks_;
+    std::thread worker_;
+    std::atomic<bool> done_{false};
+    bool handlerRanWhileBusy_ = true;
+    DWORD handlerThread_ = 0;
+    std::string readBefore_, readAfter_;
+};
+
+TEST_F(WorkerRequests, StartedInsideTextChangedHandler) {
+    WatchTargetHandler();
+    auto inner = events_.onTextChanged;
+    events_.onTextChanged = [this, inner](Control field) {
+        if (field == Control::编辑框_秒) StartWorkerAndStayBusy();
+        inner(field);
+    };
+    window_.SetText(Control::编辑框_秒, "5");
+    // Back from the handler but not yet in a message loop: still nothing served.
+    ::Sleep(100);
+    EXPECT_EQ(marks_.readReturned, 0);
+    EXPECT_TRUE(events_.TextsOf(Control::目标音量).empty());
+    ExpectServedInOrder();
+}
+
+TEST_F(WorkerRequests, StartedInsideTick) {
+    WatchTargetHandler();
+    bool started = false;
+    events_.onTick = [&] {
+        if (started) return;
+        started = true;
+        window_.SetTimerPeriod(0);
+        StartWorkerAndStayBusy();
+    };
+    window_.SetTimerPeriod(50);
+    ASSERT_TRUE(PumpUntil([&] { return started; }, 3000)) << "no tick";
+    ExpectServedInOrder();
+}
+
+}  // namespace
+}  // namespace kelvaro

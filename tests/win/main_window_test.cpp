@@ -1,0 +1,423 @@
+// The main window as created in this process: its frame, owner and controls, its window
+// state, position and size operations, its icon, its timer and its picture buttons.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/form.h"
+#include "ui/main_window.h"
+#include "win/scoped.h"
+#include "win_support.h"
+
+namespace kelvaro {
+namespace {
+
+using ui::Control;
+using wintest::PumpFor;
+using wintest::PumpUntil;
+
+struct TestWindow {
+    TestWindow() {
+        events.window = &window;
+        created = window.Create(wintest::Module(), events);
+    }
+    wintest::RecordingEvents events;  // outlives the window, which reports its destruction
+    ui::MainWindow window;
+    bool created = false;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w_ = std::make_unique<TestWindow>();
+        ASSERT_TRUE(w_->created);
+    }
+    ui::MainWindow& window() { return w_->window; }
+    HWND hwnd() { return w_->window.Handle(); }
+    RECT Rect() {
+        RECT rc{};
+        ::GetWindowRect(hwnd(), &rc);
+        return rc;
+    }
+
+    std::unique_ptr<TestWindow> w_;
+};
+
+std::wstring ClassOf(HWND h) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(h, name, 64);
+    return name;
+}
+
+// ---- The window as created ----
+
+TEST_F(MainWindowTest, CreatedHiddenFramelessTopmostAt50By50) {
+    EXPECT_FALSE(window().Visible());
+    EXPECT_FALSE(::IsWindowVisible(hwnd()));
+    const RECT rc = Rect();
+    EXPECT_EQ(rc.left, 50);
+    EXPECT_EQ(rc.top, 50);
+    EXPECT_EQ(rc.right - rc.left, 282);
+    EXPECT_EQ(rc.bottom - rc.top, 78);
+    RECT client{};
+    ::GetClientRect(hwnd(), &client);
+    EXPECT_EQ(client.right, 282) << "the client area is the whole window";
+    EXPECT_EQ(client.bottom, 78);
+    EXPECT_EQ(::GetWindowTextLengthW(hwnd()), 0);
+
+    const DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd(), GWL_STYLE));
+    const struct {
+        const char* name;
+        DWORD bit;
+        bool wanted;
+    } bits[] = {
+        {"WS_DLGFRAME", WS_DLGFRAME, false},      {"WS_BORDER", WS_BORDER, false},
+        {"WS_SYSMENU", WS_SYSMENU, false},        {"WS_THICKFRAME", WS_THICKFRAME, false},
+        {"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX, false}, {"WS_CHILD", WS_CHILD, false},
+        {"WS_POPUP", WS_POPUP, false},            {"WS_MINIMIZEBOX", WS_MINIMIZEBOX, true},
+        {"WS_CLIPCHILDREN", WS_CLIPCHILDREN, true},
+    };
+    for (const auto& b : bits) EXPECT_EQ((style & b.bit) != 0, b.wanted) << b.name;
+    EXPECT_NE(::GetWindowLongW(hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+
+    EXPECT_EQ(::GetParent(hwnd()), nullptr);
+    EXPECT_NE(::SendMessageW(hwnd(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(hwnd(), WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+TEST_F(MainWindowTest, OwnedByInvisibleZeroSizeToolWindow) {
+    const HWND owner = ::GetWindow(hwnd(), GW_OWNER);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(owner));
+    EXPECT_NE(::GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    RECT rc{};
+    ::GetWindowRect(owner, &rc);
+    EXPECT_EQ(rc.right - rc.left, 0);
+    EXPECT_EQ(rc.bottom - rc.top, 0);
+    EXPECT_EQ(::GetWindowTextLengthW(owner), 0);
+    // Showing the main window leaves its owner hidden.
+    window().SetVisible(true);
+    PumpFor(50);
+    EXPECT_FALSE(::IsWindowVisible(owner));
+}
+
+// The thirteen visible controls, in stacking order from the top, at the form's places; edit
+// boxes made taller than their 24 pixels for the 21-pixel font, keeping their width.
+TEST_F(MainWindowTest, ControlsAtTheirPlacesInStackingOrder) {
+    std::vector<HWND> children;
+    for (HWND c = ::GetWindow(hwnd(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+    std::vector<ui::ControlSpec> shown;
+    for (const ui::ControlSpec& spec : ui::Form())
+        if (spec.kind != ui::ControlKind::Timer) shown.push_back(spec);
+    ASSERT_EQ(shown.size(), 13u);
+    ASSERT_EQ(children.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const ui::ControlSpec& spec = shown[i];
+        SCOPED_TRACE("control #" + std::to_string(i + 1));
+        RECT rc{};
+        ::GetWindowRect(children[i], &rc);
+        POINT at{rc.left, rc.top};
+        ::ScreenToClient(hwnd(), &at);
+        EXPECT_EQ(at.x, spec.left);
+        EXPECT_EQ(at.y, spec.top);
+        EXPECT_EQ(rc.right - rc.left, spec.width);
+        EXPECT_NE(::GetWindowLongW(children[i], GWL_STYLE) & WS_VISIBLE, 0);
+        EXPECT_NE(::GetWindowLongW(children[i], GWL_STYLE) & WS_CHILD, 0);
+        if (spec.kind == ui::ControlKind::Edit) {
+            EXPECT_EQ(ClassOf(children[i]), L"Edit");
+            EXPECT_GT(rc.bottom - rc.top, 24);
+            EXPECT_NE(::GetWindowLongW(children[i], GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+        } else {
+            EXPECT_EQ(rc.bottom - rc.top, spec.height);
+        }
+        if (spec.kind == ui::ControlKind::Label) {
+            EXPECT_NE(::GetWindowLongW(children[i], GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+        }
+    }
+}
+
+// ---- WindowState ----
+
+TEST_F(MainWindowTest, StateSetWhileHiddenChangesNothingOnScreen) {
+    for (const int32_t state : {1, 2, 3}) {
+        SCOPED_TRACE(state);
+        window().SetWindowState(state);
+        PumpFor(30);
+        EXPECT_FALSE(::IsWindowVisible(hwnd()));
+        EXPECT_FALSE(::IsIconic(hwnd()));
+        EXPECT_FALSE(::IsZoomed(hwnd()));
+        EXPECT_EQ(Rect().left, 50);
+        EXPECT_EQ(Rect().top, 50);
+        EXPECT_EQ(window().GetWindowState(), WindowState::Normal);
+    }
+}
+
+TEST(MainWindowFirstShow, UsesTheStateRecordedWhileHidden) {
+    struct Case {
+        int32_t recorded;
+        bool iconic, zoomed;
+        WindowState read;
+    };
+    const Case cases[] = {
+        {0, false, false, WindowState::Normal},   {1, false, false, WindowState::Normal},
+        {2, true, false, WindowState::Minimized}, {3, false, true, WindowState::Maximized},
+        {9, false, true, WindowState::Maximized}, {-4, false, false, WindowState::Normal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        TestWindow w;
+        ASSERT_TRUE(w.created);
+        w.window.SetWindowState(c.recorded);
+        w.window.SetVisible(true);
+        PumpFor(50);
+        EXPECT_TRUE(w.window.Visible());
+        EXPECT_EQ(::IsIconic(w.window.Handle()) != FALSE, c.iconic);
+        EXPECT_EQ(::IsZoomed(w.window.Handle()) != FALSE, c.zoomed);
+        EXPECT_EQ(w.window.GetWindowState(), c.read);
+        if (c.recorded == 1) {  // Centred on a hidden window was only recorded: no move
+            EXPECT_EQ(w.window.Left(), 50);
+            EXPECT_EQ(w.window.Top(), 50);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, LaterShowsKeepThePresentState) {
+    window().SetVisible(true);
+    PumpFor(30);
+    window().SetVisible(false);
+    window().SetWindowState(2);  // recorded while hidden; not the first showing any more
+    window().SetVisible(true);
+    PumpFor(50);
+    EXPECT_TRUE(window().Visible());
+    EXPECT_FALSE(::IsIconic(hwnd()));
+
+    window().SetWindowState(2);  // shown: minimizes
+    PumpFor(30);
+    ASSERT_TRUE(::IsIconic(hwnd()));
+    window().SetVisible(false);
+    window().SetVisible(true);
+    PumpFor(50);
+    EXPECT_TRUE(::IsIconic(hwnd())) << "a minimized window stays minimized when shown again";
+    EXPECT_EQ(window().GetWindowState(), WindowState::Minimized);
+}
+
+// On a shown window each set acts at once; values out of 0..3 are clamped; reading gives
+// Normal, Minimized or Maximized, never Centred.
+TEST_F(MainWindowTest, StateSetWhileShownActs) {
+    ASSERT_EQ(::GetSystemMetrics(SM_CXSCREEN), 1920);
+    ASSERT_EQ(::GetSystemMetrics(SM_CYSCREEN), 1080);
+    window().SetVisible(true);
+    PumpFor(50);
+    struct Step {
+        int32_t set;
+        WindowState read;
+        LONG left, top;  // checked when the window is Normal afterwards
+    };
+    const Step steps[] = {
+        {7, WindowState::Maximized, 0, 0},
+        {-1, WindowState::Normal, 50, 50},
+        {2, WindowState::Minimized, 0, 0},
+        {1, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // restored, then centred
+        {3, WindowState::Maximized, 0, 0},
+        {0, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},
+        {1, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // already there
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.set);
+        window().SetWindowState(s.set);
+        PumpFor(50);
+        EXPECT_TRUE(window().Visible());
+        EXPECT_EQ(window().GetWindowState(), s.read);
+        EXPECT_EQ(::IsZoomed(hwnd()) != FALSE, s.read == WindowState::Maximized);
+        EXPECT_EQ(::IsIconic(hwnd()) != FALSE, s.read == WindowState::Minimized);
+        if (s.read == WindowState::Normal) {
+            EXPECT_EQ(window().Left(), s.left);
+            EXPECT_EQ(window().Top(), s.top);
+            EXPECT_EQ(window().Width(), 282);
+            EXPECT_EQ(window().Height(), 78);
+        }
+    }
+}
+
+// ---- Left, Top, Width, Height ----
+
+TEST_F(MainWindowTest, PositionAndSizeAreClampedAndKeepTheRest) {
+    enum Op { Left, Top, Width, Height };
+    struct Case {
+        Op op;
+        int32_t value;
+        RECT expected;  // left, top, width, height
+    };
+    const Case cases[] = {
+        {Left, 300, {300, 50, 282, 78}},      {Left, 40000, {32627, 50, 282, 78}},
+        {Left, 32628, {32627, 50, 282, 78}},  {Left, -40000, {-32627, 50, 282, 78}},
+        {Top, 32627, {50, 32627, 282, 78}},   {Top, -32628, {50, -32627, 282, 78}},
+        {Top, -7, {50, -7, 282, 78}},         {Width, -5, {50, 50, 0, 78}},
+        {Width, 400, {50, 50, 400, 78}},      {Height, -5, {50, 50, 282, 0}},
+        {Height, 100, {50, 50, 282, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("op " + std::to_string(c.op) + " value " + std::to_string(c.value));
+        ::SetWindowPos(hwnd(), nullptr, 50, 50, 282, 78, SWP_NOZORDER | SWP_NOACTIVATE);
+        switch (c.op) {
+        case Left: window().SetLeft(c.value); break;
+        case Top: window().SetTop(c.value); break;
+        case Width: window().SetWidth(c.value); break;
+        case Height: window().SetHeight(c.value); break;
+        }
+        EXPECT_EQ(window().Left(), c.expected.left);
+        EXPECT_EQ(window().Top(), c.expected.top);
+        EXPECT_EQ(window().Width(), c.expected.right);
+        EXPECT_EQ(window().Height(), c.expected.bottom);
+        const RECT rc = Rect();
+        EXPECT_EQ(rc.left, c.expected.left) << "reads agree with the window rectangle";
+        EXPECT_EQ(rc.bottom - rc.top, c.expected.bottom);
+    }
+}
+
+// ---- Icon ----
+
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | (static_cast<uint32_t>(U16(b, at + 2)) << 16); }
+
+TEST_F(MainWindowTest, IconBytesAreAnIcoWith64And32PixelImages) {
+    const std::vector<uint8_t> ico = window().Icon();
+    ASSERT_GE(ico.size(), 6u + 2 * 16u);
+    EXPECT_EQ(U16(ico, 0), 0);  // reserved
+    EXPECT_EQ(U16(ico, 2), 1);  // type: icon
+    const size_t count = U16(ico, 4);
+    ASSERT_GE(count, 2u);
+    ASSERT_GE(ico.size(), 6 + 16 * count);
+    bool has64 = false;
+    size_t at32 = 0, size32 = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t e = 6 + 16 * i;
+        const int width = ico[e] ? ico[e] : 256;
+        const int height = ico[e + 1] ? ico[e + 1] : 256;
+        const uint32_t bytes = U32(ico, e + 8), offset = U32(ico, e + 12);
+        SCOPED_TRACE("image " + std::to_string(width) + "x" + std::to_string(height));
+        EXPECT_EQ(width, height);
+        EXPECT_EQ(U16(ico, e + 6), 32) << "32 bits per pixel";
+        ASSERT_LE(static_cast<uint64_t>(offset) + bytes, ico.size()) << "image data lies inside the file";
+        if (width == 64) has64 = true;
+        if (width == 32) at32 = offset, size32 = bytes;
+    }
+    EXPECT_TRUE(has64);
+    ASSERT_NE(size32, 0u);
+    // The 32-pixel image is one the system can make an icon of.
+    win::ScopedIcon icon(::CreateIconFromResourceEx(const_cast<uint8_t*>(ico.data() + at32),
+                                                    static_cast<DWORD>(size32), TRUE, 0x00030000, 32, 32, 0));
+    EXPECT_TRUE(icon);
+}
+
+// ---- The timer 时钟1 ----
+
+struct ClockReading {
+    int64_t second;
+    uint32_t ms;
+};
+ClockReading ReadClock() {
+    FILETIME ft;
+    ::GetSystemTimeAsFileTime(&ft);
+    const uint64_t ms = ((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 10000u;
+    return {static_cast<int64_t>(ms / 1000u), static_cast<uint32_t>(ms % 1000u)};
+}
+
+TEST_F(MainWindowTest, TimerDoesNotTickBeforeItsPeriodIsSet) {
+    PumpFor(1500);
+    EXPECT_EQ(w_->events.ticks, 0);
+}
+
+// With 1000 ms every tick lands shortly after a whole second of the clock, one per second.
+TEST_F(MainWindowTest, SecondTimerTicksJustAfterWholeSeconds) {
+    std::vector<ClockReading> ticks;
+    w_->events.onTick = [&] { ticks.push_back(ReadClock()); };
+    window().SetTimerPeriod(1000);
+    EXPECT_TRUE(PumpUntil([&] { return ticks.size() >= 4; }, 7000)) << ticks.size() << " ticks";
+    window().SetTimerPeriod(0);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        SCOPED_TRACE("tick " + std::to_string(i));
+        EXPECT_LT(ticks[i].ms, 200u) << "milliseconds into its second";
+        if (i > 0) {
+            EXPECT_GT(ticks[i].second, ticks[i - 1].second) << "two ticks in one clock second";
+        }
+    }
+    const int before = w_->events.ticks;
+    PumpFor(1300);
+    EXPECT_EQ(w_->events.ticks, before) << "period 0 stops the timer";
+}
+
+TEST_F(MainWindowTest, OtherPeriodsTickAndZeroOrNegativeStops) {
+    for (const int32_t stop : {0, -1}) {
+        SCOPED_TRACE(stop);
+        w_->events.ticks = 0;
+        window().SetTimerPeriod(100);
+        PumpFor(1000);
+        EXPECT_GE(w_->events.ticks, 4);
+        EXPECT_LE(w_->events.ticks, 11);
+        window().SetTimerPeriod(stop);
+        const int before = w_->events.ticks;
+        PumpFor(400);
+        EXPECT_EQ(w_->events.ticks, before);
+    }
+}
+
+// ---- Picture buttons ----
+
+TEST_F(MainWindowTest, PictureButtonClicksOnlyWhenReleasedInside) {
+    struct Mouse {
+        UINT message;
+        WPARAM keys;
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Mouse> moves;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"down and up inside", {{WM_LBUTTONDOWN, MK_LBUTTON, 15, 15}, {WM_LBUTTONUP, 0, 15, 15}}, 1},
+        {"hover, down, move inside, up",
+         {{WM_MOUSEMOVE, 0, 3, 4},
+          {WM_LBUTTONDOWN, MK_LBUTTON, 3, 4},
+          {WM_MOUSEMOVE, MK_LBUTTON, 28, 28},
+          {WM_LBUTTONUP, 0, 29, 29}},
+         1},
+        {"down inside, out to the left, up outside",
+         {{WM_LBUTTONDOWN, MK_LBUTTON, 15, 15}, {WM_MOUSEMOVE, MK_LBUTTON, -10, 15}, {WM_LBUTTONUP, 0, -10, 15}},
+         0},
+        {"down inside, out below, up outside",
+         {{WM_LBUTTONDOWN, MK_LBUTTON, 15, 15}, {WM_MOUSEMOVE, MK_LBUTTON, 15, 30}, {WM_LBUTTONUP, 0, 15, 30}},
+         0},
+        {"down inside, out and back in, up inside",
+         {{WM_LBUTTONDOWN, MK_LBUTTON, 15, 15},
+          {WM_MOUSEMOVE, MK_LBUTTON, 40, 40},
+          {WM_MOUSEMOVE, MK_LBUTTON, 15, 15},
+          {WM_LBUTTONUP, 0, 15, 15}},
+         1},
+    };
+    const Control buttons[] = {Control::关闭, Control::最小化, Control::homepage_button};
+    for (const Control button : buttons) {
+        const HWND h = wintest::ControlWindow(window(), button);
+        ASSERT_NE(h, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", button #" + std::to_string(static_cast<int>(button) + 1));
+            w_->events.Clear();
+            for (const Mouse& m : c.moves)
+                ::SendMessageW(h, m.message, m.keys, MAKELPARAM(static_cast<WORD>(m.x), static_cast<WORD>(m.y)));
+            PumpFor(20);
+            EXPECT_EQ(w_->events.clicks, std::vector<Control>(static_cast<size_t>(c.clicks), button));
+            EXPECT_NE(::GetCapture(), h) << "the capture is released with the button";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,105 @@
+// What the in-process window tests share: a message pump with a time limit, a recorder of the
+// main window's events, private temporary folders and raw file access.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/form.h"
+#include "ui/main_window.h"
+
+namespace kelvaro::wintest {
+
+// Dispatches this thread's messages until done() gives true or ms milliseconds have passed.
+// Gives whether done() became true. WM_QUIT (posted when a main window is destroyed) is dropped.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms);
+
+// Dispatches this thread's messages for ms milliseconds.
+void PumpFor(DWORD ms);
+
+// One text-changed event as the handler saw it.
+struct TextEvent {
+    ui::Control field;
+    std::string text;  // the field's text read inside the handler
+    DWORD thread;      // the thread the handler ran on
+};
+
+// The main window's events, recorded. Hooks run inside the handlers, after recording.
+class RecordingEvents : public ui::MainWindowEvents {
+public:
+    ui::MainWindow* window = nullptr;  // read inside OnTextChanged when set
+
+    int created = 0;
+    std::vector<TextEvent> texts;
+    std::vector<ui::Control> clicks;
+    int ticks = 0;
+
+    std::function<void(ui::Control)> onTextChanged;
+    std::function<void()> onTick;
+
+    void Clear() {
+        texts.clear();
+        clicks.clear();
+        ticks = 0;
+    }
+    std::vector<std::string> TextsOf(ui::Control field) const;
+
+    void OnCreated() override { ++created; }
+    void OnTextChanged(ui::Control field) override;
+    void OnClicked(ui::Control button) override { clicks.push_back(button); }
+    void OnTick() override;
+    void OnTrayEvent(int32_t) override {}
+    void OnShown() override {}
+    void OnActivated() override {}
+    void OnGotFocus() override {}
+    void OnTaskbarCreated() override {}
+    void OnDestroying() override {}
+};
+
+// The module of the test program, which carries the program's resources.
+HINSTANCE Module();
+
+// The child window of parent whose window rectangle starts at (left, top) in parent's client
+// coordinates, or null.
+HWND ChildAt(HWND parent, int left, int top);
+
+// The window of a control of the form, found at the control's place.
+HWND ControlWindow(const ui::MainWindow& window, ui::Control control);
+
+// Sends (or posts, then dispatches) WM_CHAR for each character, as typing does.
+void Type(HWND edit, std::wstring_view chars, bool post = false);
+
+// UTF-16 to code page 936 bytes, and back.
+std::string Gbk(std::wstring_view text);
+std::wstring Wide(std::string_view gbk);
+
+// A folder of its own under the temporary folder (named after the process id and a tag),
+// removed with everything in it at the end.
+class TempFolder {
+public:
+    explicit TempFolder(std::wstring_view tag);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::wstring& Path() const { return path_; }
+    std::string GbkPath() const { return Gbk(path_); }
+    std::wstring operator/(std::wstring_view name) const { return path_ + L"\\" + std::wstring(name); }
+
+private:
+    std::wstring path_;
+};
+
+void RemoveTree(const std::wstring& path);
+
+// The whole file as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, std::string_view bytes);
+bool FileIsThere(const std::wstring& path);
+
+}  // namespace kelvaro::wintest
