@@ -94,13 +94,25 @@ std::vector<HWND> ChildrenOf(HWND main) {
     return out;
 }
 
+// A child's rectangle in the main window's client coordinates. The program may move its
+// window meanwhile: the reading counts only if the window stood still around it.
+std::optional<RECT> PlaceInClient(HWND main, HWND child) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        RECT before{}, after{}, r{};
+        ::GetWindowRect(main, &before);
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&r), 2);
+        ::GetWindowRect(main, &after);
+        if (::EqualRect(&before, &after)) return r;
+    }
+    return std::nullopt;
+}
+
 HWND ControlOf(HWND main, Control c) {
     const ControlPlace& place = PlaceOf(c);
     for (HWND child : ChildrenOf(main)) {
-        RECT r{};
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&r), 2);
-        if (r.left == place.left && r.top == place.top && r.right - r.left == place.width) return child;
+        auto r = PlaceInClient(main, child);
+        if (r && r->left == place.left && r->top == place.top && r->right - r->left == place.width) return child;
     }
     return nullptr;
 }
@@ -461,6 +473,7 @@ std::vector<HWND> Program::topLevelWindows() const {
 HWND Program::waitMainWindow(Ms timeout) {
     if (main_ && ::IsWindow(main_)) return main_;
     main_ = nullptr;
+    controls_ = {};
     WaitUntil(
         [&] {
             for (HWND w : topLevelWindows()) {
@@ -511,8 +524,16 @@ std::vector<HWND> Program::children() {
     return ChildrenOf(mainWindow());
 }
 
+HWND Program::findControl(Control c) {
+    HWND& known = controls_[static_cast<size_t>(c)];
+    if (known && ::IsWindow(known)) return known;
+    known = main_ && ::IsWindow(main_) ? ControlOf(main_, c) : nullptr;
+    return known;
+}
+
 HWND Program::control(Control c) {
-    return ControlOf(mainWindow(), c);
+    mainWindow();
+    return findControl(c);
 }
 
 // Posted messages are handled in the order they were posted, while sent ones overtake
@@ -523,7 +544,7 @@ HWND Program::control(Control c) {
 // would clear the flag).
 bool Program::sync(Control busy) {
     Control marker = busy == Control::编辑框_秒 ? Control::编辑框_分 : Control::编辑框_秒;
-    HWND box = main_ && ::IsWindow(main_) ? ControlOf(main_, marker) : nullptr;
+    HWND box = findControl(marker);
     if (!box) return false;
     if (!Send(box, EM_SETMODIFY, FALSE, 0)) return false;
     if (!::PostMessageW(box, EM_SETMODIFY, TRUE, 0)) return false;

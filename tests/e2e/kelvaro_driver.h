@@ -256,8 +256,13 @@ private:
     DWORD pid_ = 0;
     std::wstring runDir_;
     std::wstring exePath_;
+    // The control at its place, looked up once: the program moves its window while the
+    // rig may be looking, so places are compared only until each control is known.
+    HWND findControl(Control c);
+
     HWND main_ = nullptr;
     bool ready_ = false;
+    std::array<HWND, kControlPlaces.size()> controls_{};
 };
 
 }  // namespace kelvaro::e2e
