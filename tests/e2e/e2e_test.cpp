@@ -226,10 +226,16 @@ TEST_F(E2e, WithSettingsTheWindowStaysHidden) {
 
 TEST_F(E2e, AutostartValueFollowsTheExecutable) {
     ASSERT_TRUE(DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue));
-    // Started from one folder and then from another, the value names the latest place.
-    for (const wchar_t* folder : {L"Autostart-first", L"Autostart-moved"}) {
+    // Started from one place and then from others, the value names the latest one.
+    struct Place {
+        const wchar_t* folder;
+        const wchar_t* exeName;
+    };
+    for (const Place& place : {Place{L"Autostart-first", L"Kelvaro.exe"}, Place{L"Autostart-moved", L"Kelvaro.exe"},
+                               Place{L"Autostart-renamed", L"Volume Tool.exe"}}) {
         LaunchOptions o;
-        o.runName = folder;
+        o.runName = place.folder;
+        o.exeName = place.exeName;
         Program& p = Start(o);
         SCOPED_TRACE(ToGbk(p.exePath()));
         std::string expected = "\"";
@@ -604,7 +610,8 @@ TEST_F(E2e, ScheduleSetsTheTargetVolumeAtTheChosenSecond) {
 
 struct FirstInstance {
     const char* name;
-    bool hidden;  // started with a settings file, in the tray
+    bool hidden;              // started with a settings file, in the tray
+    const wchar_t* secondExe; // the file the second start runs
 };
 void PrintTo(const FirstInstance& k, std::ostream* os) { *os << k.name; }
 
@@ -620,6 +627,7 @@ TEST_P(SecondStart, IsToldThatAnInstanceRunsAndEnds) {
     LaunchOptions o;
     o.runName = RunNameFrom(CurrentTestName());
     o.keepRunDirectory = true;
+    o.exeName = GetParam().secondExe;
     Program second(o);
     HWND box = second.waitMessageBox();
     ASSERT_NE(box, nullptr) << "the second instance shows no notice";
@@ -642,7 +650,10 @@ TEST_P(SecondStart, IsToldThatAnInstanceRunsAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SecondStart,
-                         ::testing::Values(FirstInstance{"Shown", false}, FirstInstance{"InTheTray", true}));
+                         ::testing::Values(FirstInstance{"Shown", false, L"Kelvaro.exe"},
+                                           FirstInstance{"InTheTray", true, L"Kelvaro.exe"},
+                                           // The event stops a copy under another name as well.
+                                           FirstInstance{"ShownSecondRenamed", false, L"Kelvaro2.exe"}));
 
 }  // namespace
 }  // namespace kelvaro::e2e

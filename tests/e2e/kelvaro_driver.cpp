@@ -260,7 +260,11 @@ MessageBoxFacts ReadMessageBox(HWND box) {
 }
 
 bool PressButton(HWND box, int id) {
-    HWND button = ::GetDlgItem(box, id);
+    HWND button = nullptr;
+    WaitUntil([&] {
+        button = ::GetDlgItem(box, id);
+        return button != nullptr || !::IsWindow(box);
+    });
     if (!button) return false;
     return Send(button, BM_CLICK, 0, 0).has_value();
 }
@@ -602,14 +606,15 @@ bool Program::trayEvent(UINT mouseMessage) {
 }
 
 HWND Program::waitMessageBox(Ms timeout) {
+    // A box counts once it is shown: then its controls exist and its modal loop runs.
     HWND box = nullptr;
     WaitUntil(
         [&] {
             box = FindMessageBox(pid_);
-            return box != nullptr || !running();
+            return (box && ::IsWindowVisible(box)) || !running();
         },
         timeout);
-    return box;
+    return box && ::IsWindowVisible(box) ? box : nullptr;
 }
 
 }  // namespace kelvaro::e2e

@@ -241,7 +241,7 @@ public:
     // Posts the tray callback message 0x8064 with this mouse message; then syncs.
     bool trayEvent(UINT mouseMessage);
 
-    // A message box of the process, nullptr if none appears within the time-out.
+    // A shown message box of the process, nullptr if none appears within the time-out.
     HWND waitMessageBox(Ms timeout = kDefaultWait);
 
     bool running() const;
