@@ -60,7 +60,8 @@ void EnsureSingleInstance(AppContext& app, std::string& eventName, const SingleI
         if (!options.messageText) text = texts::kInstanceDefaultMessage;
         uint32_t style = options.messageStyle.value_or(0);
         if (!(style & MB_SYSTEMMODAL)) style |= MB_TASKMODAL;
-        ::MessageBoxA(nullptr, text.c_str(), texts::kInstanceTitle, style);
+        // Wide, from GBK: the text reads right whatever the system's ANSI code page is.
+        ::MessageBoxW(nullptr, ToUtf16(text).c_str(), ToUtf16(texts::kInstanceTitle).c_str(), style);
     }
 
     if (options.activate.value_or(false)) {
@@ -172,6 +173,9 @@ HWND ForceActivate(HWND window) {
     const DWORD other = ::GetWindowThreadProcessId(window, nullptr);
     ::AttachThreadInput(other, self, TRUE);
     HWND previous = ::SetActiveWindow(window);
+    // With the input attached, this (just started, so allowed) process may hand the
+    // foreground on; activation alone leaves a window of a background process behind.
+    ::SetForegroundWindow(window);
     ::AttachThreadInput(other, self, FALSE);
     return previous;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/placement_rules.h"
+#include "text/codepage.h"
 #include "text/texts.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
@@ -15,7 +16,8 @@ constexpr UINT kQuestionFlags = MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL;  // 0
 
 LRESULT CALLBACK MessageBoxCentringHook(int code, WPARAM, LPARAM lp) noexcept {
     if (code != HCBT_CREATEWND || lp == 0) return 0;
-    CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lp)->lpcs;
+    // A wide hook sees the wide box's own creation record, so the new place takes effect.
+    CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lp)->lpcs;
     if (!cs) return 0;
     HWND over = cs->hwndParent ? cs->hwndParent : FindProcessRootOwner(::GetCurrentProcessId());
     if (!over) return 0;
@@ -35,7 +37,9 @@ void OnCloseClicked(AppContext& app) {
     MainWindow& w = app.window;
     w.SetVisible(false);
     SetMessageBoxHook(w.Handle(), 0);
-    const int answer = ::MessageBoxA(w.Handle(), texts::kCloseQuestion, texts::kCloseTitle, kQuestionFlags);
+    // Wide, from GBK: the question reads right whatever the system's ANSI code page is.
+    const int answer = ::MessageBoxW(w.Handle(), ToUtf16(texts::kCloseQuestion).c_str(),
+                                     ToUtf16(texts::kCloseTitle).c_str(), kQuestionFlags);
     if (answer == IDYES) {
         app.tray.Remove();
         app.exitProgram(0);
@@ -51,7 +55,7 @@ bool SetMessageBoxHook(HWND window, DWORD threadId) {
     if (threadId == 0) threadId = ::GetWindowThreadProcessId(window, nullptr);
     if (threadId == 0) return false;
     const HINSTANCE module = reinterpret_cast<HINSTANCE>(::GetWindowLongA(window, GWL_HINSTANCE));
-    HHOOK hook = ::SetWindowsHookExA(WH_CBT, &MessageBoxCentringHook, module, threadId);
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, &MessageBoxCentringHook, module, threadId);
     if (!hook) return false;
     ::SetPropA(window, kHookProperty, hook);
     return true;
