@@ -126,6 +126,17 @@ TEST_F(EditBoxes, TypingRunsHandlerOncePerChange) {
     EXPECT_EQ(events_.TextsOf(Control::编辑框_分), expected);
     EXPECT_EQ(events_.texts.size(), expected.size());
     EXPECT_EQ(window_.Text(Control::编辑框_分), "15");
+
+    // Edits that change nothing run no handler.
+    events_.Clear();
+    ::SendMessageW(minute, EM_SETSEL, 0, 0);
+    wintest::Type(minute, L"\b");  // backspace with the caret in front of the text
+    ::SendMessageW(minute, WM_CLEAR, 0, 0);
+    ::SendMessageW(minute, WM_CUT, 0, 0);
+    ::SendMessageW(minute, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+    PumpFor(50);
+    EXPECT_TRUE(events_.texts.empty()) << events_.texts.size() << " handler runs";
+    EXPECT_EQ(window_.Text(Control::编辑框_分), "15");
 }
 
 // The typing limit counts GBK bytes: U+65F6 (时) is two of them. A refused character neither

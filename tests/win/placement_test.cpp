@@ -139,14 +139,24 @@ TEST_F(Placement, FadeRisesFromTwoToOpaque) {
     EXPECT_TRUE(Layered(hwnd())) << "the window stays layered";
 }
 
-TEST_F(Placement, SecondFadeDuringAFadeBothEndOpaque) {
+TEST_F(Placement, SecondFadeDuringAFadeRestartsFromTwoAndBothEndOpaque) {
     FadeInWindow(hwnd(), 0);
+    // 100 ms on, and far enough on that a restart from 2 shows.
     PumpFor(100);
+    PumpUntil([&] { return AlphaOf(hwnd()) >= 40; }, 1000);
     const int midway = AlphaOf(hwnd());
-    EXPECT_LT(midway, 255) << "the first fade should still be running";
+    ASSERT_GE(midway, 40);
+    ASSERT_LT(midway, 255) << "the first fade should still be running";
     FadeInWindow(hwnd(), 0);
     const FadeWatch watch = WatchFade(hwnd(), 2000);
     ASSERT_TRUE(watch.opaque);
+    std::string seen;
+    for (const int a : watch.alphas) seen += std::to_string(a) + " ";
+    // A worker of the first chain may still apply the alpha it had computed, but from then on
+    // the fade goes on from the restart.
+    bool restarted = false;
+    for (size_t i = 1; i < watch.alphas.size(); ++i) restarted = restarted || watch.alphas[i] < midway;
+    EXPECT_TRUE(restarted) << "alphas after the second fade began: " << seen << "(midway " << midway << ")";
     ExpectNoFadeWorkersLeft();
     PumpFor(100);
     EXPECT_EQ(AlphaOf(hwnd()), 255) << "no chain went on after the end";
