@@ -14,7 +14,29 @@ namespace {
 constexpr char kHookProperty[] = "SetMessageBoxHook_hHook";
 constexpr UINT kQuestionFlags = MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL;  // 0x2024
 
-LRESULT CALLBACK MessageBoxCentringHook(int code, WPARAM, LPARAM lp) noexcept {
+// The box being centred, from its creation until it is first activated (GUI thread only).
+struct PendingBox {
+    HWND box = nullptr;
+    WindowBounds over{};
+    HHOOK hook = nullptr;
+};
+PendingBox g_pending;
+
+void EndPendingBox() {
+    if (g_pending.hook) ::UnhookWindowsHookEx(g_pending.hook);
+    g_pending = PendingBox{};
+}
+
+LRESULT CALLBACK MessageBoxCentringHook(int code, WPARAM wp, LPARAM lp) noexcept {
+    if (code == HCBT_ACTIVATE && g_pending.box && reinterpret_cast<HWND>(wp) == g_pending.box) {
+        // A box that laid itself out anew after its creation is put back over the window.
+        const WindowBounds box = GetWindowBounds(g_pending.box);
+        const Point at = CentreOver(g_pending.over, box.width, box.height);
+        if (at.x != box.left || at.y != box.top)
+            ::SetWindowPos(g_pending.box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EndPendingBox();
+        return 0;
+    }
     if (code != HCBT_CREATEWND || lp == 0) return 0;
     // A wide hook sees the wide box's own creation record, so the new place takes effect.
     CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lp)->lpcs;
@@ -24,10 +46,13 @@ LRESULT CALLBACK MessageBoxCentringHook(int code, WPARAM, LPARAM lp) noexcept {
     HHOOK hook = static_cast<HHOOK>(::GetPropA(over, kHookProperty));
     if (!hook) return 0;  // not the window waited for: stay installed for the next one
     ::RemovePropA(over, kHookProperty);
-    const Point at = CentreOver(GetWindowBounds(over), cs->cx, cs->cy);
+    const WindowBounds bounds = GetWindowBounds(over);
+    const Point at = CentreOver(bounds, cs->cx, cs->cy);
     cs->x = at.x;
     cs->y = at.y;
-    ::UnhookWindowsHookEx(hook);
+    // The hook has done its work on the creation; it stays only to see the box's first
+    // activation, in case the box sized and placed itself anew in between.
+    g_pending = PendingBox{reinterpret_cast<HWND>(wp), bounds, hook};
     return 0;
 }
 
@@ -40,6 +65,7 @@ void OnCloseClicked(AppContext& app) {
     // Wide, from GBK: the question reads right whatever the system's ANSI code page is.
     const int answer = ::MessageBoxW(w.Handle(), ToUtf16(texts::kCloseQuestion).c_str(),
                                      ToUtf16(texts::kCloseTitle).c_str(), kQuestionFlags);
+    EndPendingBox();  // a box that never became active leaves no hook behind
     if (answer == IDYES) {
         app.tray.Remove();
         app.exitProgram(0);
@@ -52,6 +78,7 @@ void OnCloseClicked(AppContext& app) {
 
 bool SetMessageBoxHook(HWND window, DWORD threadId) {
     RemoveMessageBoxHook(window);
+    EndPendingBox();
     if (threadId == 0) threadId = ::GetWindowThreadProcessId(window, nullptr);
     if (threadId == 0) return false;
     const HINSTANCE module = reinterpret_cast<HINSTANCE>(::GetWindowLongA(window, GWL_HINSTANCE));
