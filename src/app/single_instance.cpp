@@ -177,6 +177,9 @@ HWND ForceActivate(HWND window) {
     // foreground on; activation alone leaves a window of a background process behind.
     ::SetForegroundWindow(window);
     ::AttachThreadInput(other, self, FALSE);
+    // Detached, the window's thread has an input of its own again; where the foreground
+    // stayed with the shared one (Wine), it would end with this process: hand it on once more.
+    ::SetForegroundWindow(window);
     return previous;
 }
 
