@@ -1,0 +1,694 @@
+// End-to-end scenarios of the program's shell, against the real Kelvaro.exe under Wine:
+// the first and the hidden start, the tray icon and its clicks, the notification area made
+// anew, second and simultaneous starts, and the close question.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "e2e_texts.h"
+#include "kelvaro_driver.h"
+
+namespace kelvaro::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The virtual screen is 1920 x 1080: the window's place is ((1920 - 282) / 2, (1080 - 78) / 4).
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+constexpr RECT kPlace{819, 250, 819 + kMainWidth, 250 + kMainHeight};
+
+constexpr UINT kTrayIconId = 100;
+constexpr char kHookProperty[] = "SetMessageBoxHook_hHook";
+
+std::string Describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+bool SameRect(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
+
+std::string SettingsFile(const std::vector<std::pair<const char*, const char*>>& entries) {
+    std::string out = std::string("[") + texts::kSection + "]\r\n";
+    for (const auto& [key, value] : entries) out += std::string(key) + "=" + value + "\r\n";
+    return out;
+}
+
+std::string CurrentTestName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// ---------------------------------------------------------------------------------------
+// Wine's notification area: a "Wine System Tray" window of explorer.exe with one child
+// window per icon.
+
+std::vector<HWND> TrayIconWindows() {
+    std::vector<HWND> icons;
+    HWND tray = WineTrayWindow();
+    if (!tray || !::IsWindowVisible(tray)) return icons;
+    for (HWND c = ::GetWindow(tray, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (ClassNameOf(c) == L"__winex11_tray_icon" && ::IsWindowVisible(c)) icons.push_back(c);
+    return icons;
+}
+
+size_t TrayIconCount() { return TrayIconWindows().size(); }
+
+// The pixels of the first tray icon as the screen shows it; empty when no icon is up.
+std::vector<COLORREF> FirstTrayIconPixels() {
+    std::vector<HWND> icons = TrayIconWindows();
+    if (icons.empty()) return {};
+    RECT r{};
+    ::GetWindowRect(icons.front(), &r);
+    HDC screen = ::GetDC(nullptr);
+    std::vector<COLORREF> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) pixels.push_back(::GetPixel(screen, x, y));
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+bool ShowsAPicture(const std::vector<COLORREF>& pixels) {
+    for (COLORREF c : pixels)
+        if (c != pixels.front()) return true;
+    return false;
+}
+
+// What a restarted Explorer's new notification area knows of the program's icon: nothing.
+bool ForgetTrayIcon(HWND main) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = main;
+    nid.uID = kTrayIconId;
+    return ::Shell_NotifyIconW(NIM_DELETE, &nid) != FALSE;
+}
+
+// The broadcast a new notification area sends to every top-level window.
+bool SendTaskbarCreated(HWND main) {
+    const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+    DWORD_PTR result = 0;
+    return message != 0 &&
+           ::SendMessageTimeoutW(main, message, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, 3000, &result) != 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// A window of the tests, on a thread of its own with a message loop, to hold the
+// foreground so that only the program's own activation can take it away.
+
+LRESULT CALLBACK HolderProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_DESTROY) ::PostQuitMessage(0);
+    return ::DefWindowProcW(w, msg, wp, lp);
+}
+
+class ForegroundHolder {
+public:
+    ForegroundHolder() {
+        std::atomic<bool> made{false};
+        thread_ = std::thread([this, &made] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = HolderProc;
+            wc.hInstance = ::GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"KelvaroE2eForegroundHolder";
+            ::RegisterClassW(&wc);
+            window_ = ::CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"holder", WS_POPUP | WS_VISIBLE, 100,
+                                        800, 120, 60, nullptr, nullptr, wc.hInstance, nullptr);
+            made = true;
+            MSG m;
+            while (::GetMessageW(&m, nullptr, 0, 0) > 0) ::DispatchMessageW(&m);
+        });
+        WaitUntil([&] { return made.load(); });
+    }
+    ~ForegroundHolder() {
+        if (window_) ::PostMessageW(window_, WM_CLOSE, 0, 0);
+        thread_.join();
+    }
+    HWND window() const { return window_; }
+    bool take() {
+        ::SetForegroundWindow(window_);
+        return WaitUntil([&] { return ::GetForegroundWindow() == window_; }, 2000ms);
+    }
+
+private:
+    std::thread thread_;
+    HWND window_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------
+// Message boxes.
+
+// Where a box centred over a window goes: halves rounded to the nearest, halves away from zero.
+POINT CentredOver(const RECT& window, const RECT& box) {
+    const auto half = [](int free) { return static_cast<int>(std::lround(free / 2.0)); };
+    return {window.left + half((window.right - window.left) - (box.right - box.left)),
+            window.top + half((window.bottom - window.top) - (box.bottom - box.top))};
+}
+
+// The close question, as the program shows it over its main window.
+void ExpectCloseQuestion(HWND box, HWND main, const RECT& mainRect) {
+    MessageBoxFacts f = ReadMessageBox(box);
+    EXPECT_EQ(f.title, texts::kCloseTitle) << HexBytes(f.title);
+    EXPECT_EQ(f.text, texts::kCloseText) << HexBytes(f.text);
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), main);
+    EXPECT_NE(::GetDlgItem(box, IDYES), nullptr);
+    EXPECT_NE(::GetDlgItem(box, IDNO), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(main)) << "the window is hidden while the question is open";
+    EXPECT_FALSE(HasWindowProperty(main, kHookProperty)) << "the centring hook is still waiting for its box";
+    // The box may be put in its place as it is first activated, just after it is shown.
+    RECT r{};
+    auto centred = [&] {
+        ::GetWindowRect(box, &r);
+        const POINT at = CentredOver(mainRect, r);
+        return r.left == at.x && r.top == at.y;
+    };
+    EXPECT_TRUE(WaitUntil(centred, 1000ms)) << "box " << Describe(r) << " over " << Describe(mainRect);
+}
+
+// ---------------------------------------------------------------------------------------
+// Every rectangle a window takes until it is gone, polled from another thread as fast as
+// it goes: a hidden window that is shrunk step by step before the end shows up here.
+
+class RectWatch {
+public:
+    explicit RectWatch(HWND w) : window_(w) {
+        thread_ = std::thread([this] {
+            while (!stop_ && ::IsWindow(window_)) {
+                RECT r{};
+                if (::GetWindowRect(window_, &r) && ::IsWindow(window_) &&
+                    (rects_.empty() || !SameRect(rects_.back(), r)))
+                    rects_.push_back(r);
+            }
+        });
+    }
+    ~RectWatch() { stop(); }
+    const std::vector<RECT>& stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return rects_;
+    }
+
+private:
+    HWND window_;
+    std::atomic<bool> stop_{false};
+    std::vector<RECT> rects_;
+    std::thread thread_;
+};
+
+// ---------------------------------------------------------------------------------------
+// The endpoint sets that one tray event brings about. Every tick (just after each whole
+// second) refreshes 当前 and so sets the volume once; the event is sent in the middle of a
+// second, and the count counts only if no second began before the program had handled it.
+
+std::optional<uint64_t> SetsCausedBy(Program& p, UINT mouse) {
+    auto msIntoSecond = [] {
+        SYSTEMTIME t{};
+        ::GetSystemTime(&t);
+        return static_cast<int>(t.wMilliseconds);
+    };
+    auto second = [] {
+        SYSTEMTIME t{};
+        ::GetSystemTime(&t);
+        return t.wSecond;
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        WaitUntil([&] { int ms = msIntoSecond(); return ms >= 200 && ms < 500; }, 1500ms, 1ms);
+        const auto secondBefore = second();
+        const uint64_t before = p.endpoint().SetCount();
+        if (!p.trayEvent(mouse)) return std::nullopt;
+        const uint64_t after = p.endpoint().SetCount();
+        if (second() == secondBefore && msIntoSecond() < 950) return after - before;
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
+        ASSERT_EQ(::GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
+        ASSERT_FALSE(InstanceEventExists())
+            << "an instance of the program already runs in this session; every start would be a second one";
+        ASSERT_EQ(TrayIconCount(), 0u) << "another program's tray icon is up in this session";
+        ASSERT_TRUE(DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue));
+    }
+    void TearDown() override {
+        programs_.clear();
+        // Every start writes the autostart value; it must not outlive the test, or the
+        // prefix would start the program by itself in its next session.
+        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue);
+    }
+
+    std::wstring RunName() const { return RunNameFrom(CurrentTestName()); }
+
+    // A first start empties the run directory; later ones (keepRunDirectory) start beside it.
+    Program& Start(LaunchOptions options = {}) {
+        if (options.runName.empty()) options.runName = RunName();
+        programs_.push_back(std::make_unique<Program>(options));
+        return *programs_.back();
+    }
+    Program& StartWithSettings(std::string settings) {
+        LaunchOptions o;
+        o.settings = std::move(settings);
+        return Start(std::move(o));
+    }
+    Program& StartBeside(const std::wstring& exeName = L"Kelvaro.exe") {
+        LaunchOptions o;
+        o.keepRunDirectory = true;
+        o.exeName = exeName;
+        return Start(std::move(o));
+    }
+
+    std::vector<std::unique_ptr<Program>> programs_;
+};
+
+void ExpectAtItsPlace(HWND main) {
+    WindowFacts f = ReadWindowFacts(main);
+    EXPECT_TRUE(f.visible);
+    EXPECT_TRUE(SameRect(f.rect, kPlace)) << Describe(f.rect);
+    EXPECT_FALSE(f.iconic);
+    EXPECT_FALSE(::IsZoomed(main));
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up.
+
+struct ExeName {
+    const char* what;
+    const wchar_t* name;
+};
+void PrintTo(const ExeName& e, std::ostream* os) { *os << e.what; }
+
+class ShellFirstRun : public Shell, public ::testing::WithParamInterface<ExeName> {};
+
+// Any file name starts normally: there is no guard on the executable's name.
+TEST_P(ShellFirstRun, ShowsTheRoundedWindowFadingInAndRegistersTheExeAsStarted) {
+    LaunchOptions o;
+    o.exeName = GetParam().name;
+    Program& p = Start(o);
+    HWND main = p.mainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; })) << "a first run shows the window";
+    std::optional<BYTE> firstAlpha = LayeredAlpha(main);
+    ASSERT_TRUE(firstAlpha.has_value()) << "the window is layered while it fades in";
+    EXPECT_LT(*firstAlpha, 255) << "the window appeared opaque at once";
+    ASSERT_TRUE(WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; })) << "the fade-in ends opaque";
+
+    ExpectAtItsPlace(main);
+    EXPECT_TRUE(ReadWindowFacts(main).exStyle & WS_EX_LAYERED);
+    // The region made as 0,0,283,79 (one more than the window each way) reads back so.
+    std::optional<RECT> region = RegionBox(main);
+    ASSERT_TRUE(region.has_value()) << "the window has a rounded region";
+    EXPECT_TRUE(SameRect(*region, RECT{0, 0, kMainWidth, kMainHeight})) << Describe(*region);
+
+    EXPECT_EQ(TrayIconCount(), 0u) << "a first run puts up no tray icon";
+
+    std::string expected = "\"" + ToGbk(p.exePath()) + "\"";
+    expected.push_back('\0');  // REG_SZ data with its terminating NUL: text length + 1 bytes
+    std::optional<RegistryValue> v = ReadRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue);
+    ASSERT_TRUE(v.has_value()) << "no autostart value";
+    EXPECT_EQ(v->type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(v->bytes, expected) << HexBytes(v->bytes);
+
+    // Nothing is saved until a field changes, ticks or not.
+    const uint64_t sets = p.endpoint().SetCount();
+    ASSERT_TRUE(WaitUntil([&] { return p.endpoint().SetCount() > sets; }, 2500ms)) << "no tick";
+    EXPECT_FALSE(FileExists(p.settingsPath()));
+    ASSERT_TRUE(p.type(Control::编辑框_时, "7"));
+    EXPECT_EQ(SettingsFile({{texts::kKeyHour, "7"}}), ReadFileBytes(p.settingsPath()).value_or("(no file)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ShellFirstRun,
+                         ::testing::Values(ExeName{"Kelvaro", L"Kelvaro.exe"}, ExeName{"Renamed", L"Other.exe"}));
+
+TEST_F(Shell, WithSettingsItStartsInTheTrayWithTheBoundedValues) {
+    using namespace texts;
+    Program& p = StartWithSettings(
+        SettingsFile({{kKeyHour, "7"}, {kKeyMinute, "75"}, {kKeySecond, "61"}, {kKeyTarget, "150"}}));
+    HWND main = p.mainWindow();  // ready: the start-up, and with it the loading, is over
+
+    EXPECT_EQ(p.text(Control::编辑框_时), "7");
+    EXPECT_EQ(p.text(Control::编辑框_分), "59");
+    EXPECT_EQ(p.text(Control::编辑框_秒), "59");
+    EXPECT_EQ(p.text(Control::目标音量), "100");
+    EXPECT_EQ(ReadFileBytes(p.settingsPath()).value_or("(no file)"),
+              SettingsFile({{kKeyHour, "7"}, {kKeyMinute, "59"}, {kKeySecond, "59"}, {kKeyTarget, "100"}}));
+
+    WindowFacts f = ReadWindowFacts(main);
+    EXPECT_FALSE(f.visible);
+    EXPECT_FALSE(f.iconic);
+    EXPECT_FALSE(f.alpha.has_value()) << "no fade-in without showing";
+    EXPECT_EQ(TrayIconCount(), 1u);
+    EXPECT_TRUE(ShowsAPicture(FirstTrayIconPixels())) << "the tray icon shows no picture";
+    EXPECT_TRUE(ReadRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue).has_value())
+        << "a hidden start registers for autostart too";
+}
+
+// ---------------------------------------------------------------------------------------
+// The tray icon's clicks.
+
+TEST_F(Shell, TrayClicksToggleTheWindowAndEachKindRestoresOnce) {
+    Program& p = StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}}));
+    HWND main = p.mainWindow();
+    ASSERT_FALSE(::IsWindowVisible(main));
+
+    ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
+    ExpectAtItsPlace(main);
+    std::optional<BYTE> alpha = LayeredAlpha(main);
+    ASSERT_TRUE(alpha.has_value()) << "the window comes back fading in";
+    EXPECT_LT(*alpha, 255);
+    EXPECT_TRUE(WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; })) << "the fade-in ends opaque";
+
+    ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
+    EXPECT_FALSE(::IsWindowVisible(main));
+    EXPECT_FALSE(::IsIconic(main)) << "a tray click hides without minimizing";
+
+    struct Step {
+        const char* what;
+        UINT mouse;
+        bool visibleAfter;
+    };
+    const Step steps[] = {
+        {"a mouse move over the icon", WM_MOUSEMOVE, false},
+        {"a left press", WM_LBUTTONDOWN, false},
+        {"a right press", WM_RBUTTONDOWN, false},
+        {"a double-click shows", WM_LBUTTONDBLCLK, true},
+        {"a mouse move leaves it shown", WM_MOUSEMOVE, true},
+        {"a left press leaves it shown", WM_LBUTTONDOWN, true},
+        {"a double-click hides", WM_LBUTTONDBLCLK, false},
+        {"a right click shows", WM_RBUTTONUP, true},
+        {"the context menu key hides", WM_CONTEXTMENU, false},
+        {"the context menu key shows", WM_CONTEXTMENU, true},
+        {"a right click hides", WM_RBUTTONUP, false},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        ASSERT_TRUE(p.trayEvent(st.mouse));
+        EXPECT_EQ(::IsWindowVisible(main) != 0, st.visibleAfter);
+        EXPECT_FALSE(::IsIconic(main));
+        if (st.visibleAfter) ExpectAtItsPlace(main);
+        for (HWND w : p.topLevelWindows())
+            if (w != main) {
+                EXPECT_FALSE(::IsWindowVisible(w)) << "no menu or other window at the tray icon";
+            }
+        EXPECT_EQ(TrayIconCount(), 1u) << "one icon, changed in place";
+    }
+
+    // A restore refreshes 当前, which sets the volume; run twice, it would set it once more.
+    // Every kind, the double-click too, brings about the same sets from the same hidden state.
+    struct Kind {
+        const char* what;
+        UINT mouse;
+    };
+    const Kind kinds[] = {{"left click", WM_LBUTTONUP},
+                          {"double-click", WM_LBUTTONDBLCLK},
+                          {"right click", WM_RBUTTONUP},
+                          {"context menu key", WM_CONTEXTMENU}};
+    std::vector<std::pair<const char*, uint64_t>> counts;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        ASSERT_FALSE(::IsWindowVisible(main));
+        std::optional<uint64_t> sets = SetsCausedBy(p, k.mouse);
+        ASSERT_TRUE(sets.has_value()) << "no second free of ticks to measure in";
+        ASSERT_TRUE(::IsWindowVisible(main));
+        EXPECT_GE(*sets, 1u) << "the restore refreshes the current volume";
+        counts.emplace_back(k.what, *sets);
+        ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
+    }
+    for (const auto& [what, sets] : counts)
+        EXPECT_EQ(sets, counts[1].second) << what << " against the double-click";
+}
+
+TEST_F(Shell, MinimizeButtonSendsTheWindowToTheTrayAndAClickBringsItBackRestored) {
+    Program& p = Start();
+    HWND main = p.mainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; }));
+
+    ASSERT_TRUE(p.click(Control::最小化));
+    EXPECT_FALSE(::IsWindowVisible(main));
+    EXPECT_TRUE(::IsIconic(main)) << "the minimize button minimizes, then hides";
+    EXPECT_EQ(TrayIconCount(), 1u);
+
+    ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
+    ExpectAtItsPlace(main);
+    EXPECT_TRUE(WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; }));
+
+    // Minimized once more with the icon up: the icon is changed, not added a second time.
+    ASSERT_TRUE(p.click(Control::最小化));
+    EXPECT_TRUE(::IsIconic(main));
+    EXPECT_EQ(TrayIconCount(), 1u);
+    ASSERT_TRUE(p.trayEvent(WM_RBUTTONUP));
+    ExpectAtItsPlace(main);
+}
+
+// ---------------------------------------------------------------------------------------
+// A new notification area (Explorer restarted) broadcasts "TaskbarCreated".
+
+TEST_F(Shell, TaskbarCreatedPutsAShownTrayIconBack) {
+    Program& p = StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}}));
+    HWND main = p.mainWindow();
+    ASSERT_EQ(TrayIconCount(), 1u);
+    const std::vector<COLORREF> picture = FirstTrayIconPixels();
+    ASSERT_TRUE(ShowsAPicture(picture));
+
+    // While the area still knows the icon, the message adds no second one.
+    ASSERT_TRUE(SendTaskbarCreated(main));
+    ASSERT_TRUE(p.sync());
+    EXPECT_EQ(TrayIconCount(), 1u);
+
+    ASSERT_TRUE(ForgetTrayIcon(main));
+    ASSERT_TRUE(WaitUntil([] { return TrayIconCount() == 0; })) << "the icon could not be taken away";
+    ASSERT_TRUE(SendTaskbarCreated(main));
+    EXPECT_TRUE(WaitUntil([] { return TrayIconCount() == 1; })) << "the icon was not put back";
+    EXPECT_TRUE(WaitUntil([&] { return FirstTrayIconPixels() == picture; })) << "another picture came back";
+
+    // It is the program's working icon: its clicks still reach the window.
+    ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
+    ExpectAtItsPlace(main);
+    EXPECT_EQ(TrayIconCount(), 1u);
+}
+
+TEST_F(Shell, TaskbarCreatedAddsNoIconWhenNoneIsShown) {
+    Program& p = Start();
+    HWND main = p.mainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; }));
+    ASSERT_TRUE(SendTaskbarCreated(main));
+    ASSERT_TRUE(p.sync());
+    EXPECT_EQ(TrayIconCount(), 0u);
+    EXPECT_TRUE(::IsWindowVisible(main));
+    EXPECT_TRUE(p.running());
+}
+
+// ---------------------------------------------------------------------------------------
+// Second starts.
+
+struct SecondStartCase {
+    const char* what;
+    bool firstHidden;           // the first instance started with settings, in the tray
+    const wchar_t* secondExe;   // the second start's file name
+    bool firstComesForward;     // the second brings the first instance's window forward
+};
+void PrintTo(const SecondStartCase& c, std::ostream* os) { *os << c.what; }
+
+class ShellSecondStart : public Shell, public ::testing::WithParamInterface<SecondStartCase> {};
+
+TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
+    const SecondStartCase& c = GetParam();
+    Program& first = c.firstHidden ? StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}})) : Start();
+    HWND firstMain = first.mainWindow();
+    if (!c.firstHidden) {
+        ASSERT_TRUE(WaitUntil([&] { return LayeredAlpha(firstMain) == BYTE{255}; }));
+    }
+    ASSERT_EQ(::IsWindowVisible(firstMain) != 0, !c.firstHidden);
+    ASSERT_TRUE(DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue));
+    ForegroundHolder holder;
+
+    Program& second = StartBeside(c.secondExe);
+    bool secondShowedAWindow = false;
+    auto watchSecond = [&] {
+        for (HWND w : second.topLevelWindows())
+            if (::IsWindowVisible(w) && ClassNameOf(w) != L"#32770") secondShowedAWindow = true;
+    };
+    HWND box = nullptr;
+    WaitUntil(
+        [&] {
+            watchSecond();
+            box = FindMessageBox(second.pid());
+            return (box && ::IsWindowVisible(box)) || !second.running();
+        },
+        kDefaultWait, Ms{1});
+    ASSERT_NE(box, nullptr) << "the second start shows no notice";
+    MessageBoxFacts f = ReadMessageBox(box);
+    EXPECT_EQ(f.title, texts::kInstanceTitle) << HexBytes(f.title);
+    EXPECT_EQ(f.text, texts::kInstanceText) << HexBytes(f.text);
+    EXPECT_NE(::GetDlgItem(box, IDOK), nullptr);
+    EXPECT_EQ(::GetDlgItem(box, IDCANCEL), nullptr);
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), nullptr);
+
+    // The notice had the foreground; the tests take it, so that only the program's
+    // activation can hand it to the first instance.
+    ASSERT_TRUE(holder.take());
+    ASSERT_TRUE(WaitUntil([&] { return PressButton(box, IDOK); }));
+    WaitUntil([&] { watchSecond(); return !second.running(); }, kDefaultWait, Ms{1});
+    EXPECT_EQ(second.waitExit(0ms), std::optional<DWORD>(0));
+    EXPECT_FALSE(secondShowedAWindow) << "the second start showed a window of its own";
+
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(InstanceEventExists()) << "the first instance holds the event as before";
+    EXPECT_EQ(::IsWindowVisible(firstMain) != 0, !c.firstHidden) << "the first instance keeps its state";
+    if (c.firstComesForward) {
+        EXPECT_EQ(::GetForegroundWindow(), firstMain) << "the first instance's window was not brought forward";
+    } else {
+        EXPECT_EQ(::GetForegroundWindow(), holder.window()) << "something took the foreground";
+    }
+    if (c.firstHidden) {
+        EXPECT_EQ(TrayIconCount(), 1u) << "the first instance stays in the tray";
+    }
+    EXPECT_FALSE(ReadRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue).has_value())
+        << "a second start never writes the autostart value";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ShellSecondStart,
+    ::testing::Values(SecondStartCase{"FirstShown", false, L"Kelvaro.exe", true},
+                      SecondStartCase{"FirstInTheTray", true, L"Kelvaro.exe", false},
+                      // The event stops a renamed copy too; its activation looks for processes
+                      // of its own file name and finds no window of the first instance.
+                      SecondStartCase{"RenamedCopy", false, L"Other.exe", false},
+                      SecondStartCase{"RenamedCopyFirstInTheTray", true, L"Other.exe", false}));
+
+// Twenty starts, one after another as fast as processes can be made, all in one folder.
+TEST_F(Shell, TwentySimultaneousStartsLeaveExactlyOneRunning) {
+    constexpr int kStarts = 20;
+    PrepareRunDirectory(RunName());
+    std::vector<Program*> starts;
+    for (int i = 0; i < kStarts; ++i) starts.push_back(&StartBeside());
+
+    // Answer every notice that appears, each process's once, until one process is left.
+    std::vector<int> noticesAnswered(kStarts, 0);
+    std::string wrongTitles;
+    const bool settled = WaitUntil(
+        [&] {
+            int running = 0;
+            for (int i = 0; i < kStarts; ++i) {
+                if (!starts[i]->running()) continue;
+                ++running;
+                HWND box = FindMessageBox(starts[i]->pid());
+                if (!box || !::IsWindowVisible(box) || ::GetDlgItem(box, IDOK) == nullptr) continue;
+                std::string title = ReadMessageBox(box).title;
+                if (PressButton(box, IDOK)) {
+                    ++noticesAnswered[i];
+                    if (title != texts::kInstanceTitle) wrongTitles += "[" + HexBytes(title) + "] ";
+                }
+            }
+            return running <= 1;
+        },
+        60000ms, Ms{10});
+    ASSERT_TRUE(settled) << "more than one start still runs after a minute";
+
+    int survivors = 0;
+    for (int i = 0; i < kStarts; ++i) {
+        SCOPED_TRACE("start " + std::to_string(i));
+        if (starts[i]->running()) {
+            ++survivors;
+            EXPECT_EQ(noticesAnswered[i], 0) << "the instance that runs on was told another one runs";
+            HWND main = starts[i]->mainWindow();
+            EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; })) << "a first run shows its window";
+        } else {
+            EXPECT_EQ(starts[i]->waitExit(0ms), std::optional<DWORD>(0));
+            EXPECT_EQ(noticesAnswered[i], 1) << "each refused start shows its notice once";
+        }
+    }
+    EXPECT_EQ(survivors, 1);
+    EXPECT_EQ(wrongTitles, "") << "notices with another title";
+    EXPECT_TRUE(InstanceEventExists());
+}
+
+// ---------------------------------------------------------------------------------------
+// The close question.
+
+struct CloseCase {
+    const char* what;
+    bool withSettings;  // started hidden with its tray icon up, brought out by a tray click
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.what; }
+
+class ShellClose : public Shell, public ::testing::WithParamInterface<CloseCase> {
+protected:
+    // The program started and its window on screen, opaque.
+    std::pair<Program*, HWND> StartShown() {
+        Program& p = GetParam().withSettings ? StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}})) : Start();
+        HWND main = p.mainWindow();
+        if (GetParam().withSettings) p.trayEvent(WM_LBUTTONUP);
+        WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; });
+        return {&p, main};
+    }
+};
+
+TEST_P(ShellClose, YesEndsTheProgramAndLeavesNothingBehind) {
+    auto [p, main] = StartShown();
+    ASSERT_TRUE(::IsWindowVisible(main));
+    ASSERT_EQ(TrayIconCount(), GetParam().withSettings ? 1u : 0u);
+    const RECT mainRect = ReadWindowFacts(main).rect;
+
+    ASSERT_TRUE(p->click(Control::关闭));
+    HWND box = p->waitMessageBox();
+    ASSERT_NE(box, nullptr) << "no question after a click on the close button";
+    ExpectCloseQuestion(box, main, mainRect);
+
+    RectWatch watch(main);
+    ASSERT_TRUE(WaitUntil([&] { return PressButton(box, IDYES); }));
+    EXPECT_EQ(p->waitExit(), std::optional<DWORD>(0));
+    // The hidden window is not collapsed step by step before the end.
+    size_t moves = 0;
+    std::string first;
+    for (const RECT& r : watch.stop())
+        if (!SameRect(r, mainRect) && moves++ < 3) first += Describe(r) + " ";
+    EXPECT_EQ(moves, 0u) << "the window was moved or sized on its way out, first to " << first;
+
+    EXPECT_TRUE(WaitUntil([] { return TrayIconCount() == 0; })) << "a tray icon outlived the program";
+    EXPECT_FALSE(InstanceEventExists()) << "the instance event outlived the program";
+}
+
+TEST_P(ShellClose, NoKeepsItRunningHiddenAndReachableFromTheTray) {
+    auto [p, main] = StartShown();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("question " + std::to_string(round));
+        ASSERT_TRUE(::IsWindowVisible(main));
+        const RECT mainRect = ReadWindowFacts(main).rect;
+        ASSERT_TRUE(SameRect(mainRect, kPlace)) << Describe(mainRect);
+
+        ASSERT_TRUE(p->click(Control::关闭));
+        HWND box = p->waitMessageBox();
+        ASSERT_NE(box, nullptr) << "no question after a click on the close button";
+        ExpectCloseQuestion(box, main, mainRect);
+        ASSERT_TRUE(WaitUntil([&] { return PressButton(box, IDNO); }));
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+        ASSERT_TRUE(p->sync());
+
+        EXPECT_TRUE(p->running());
+        EXPECT_FALSE(::IsWindowVisible(main));
+        EXPECT_FALSE(::IsIconic(main)) << "No only records the minimized state of the hidden window";
+        EXPECT_EQ(TrayIconCount(), 1u) << "the program runs on without a way back to its window";
+
+        ASSERT_TRUE(p->trayEvent(WM_LBUTTONUP));
+        ExpectAtItsPlace(main);
+        EXPECT_TRUE(WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; }));
+    }
+    EXPECT_TRUE(InstanceEventExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ShellClose,
+                         ::testing::Values(CloseCase{"FirstRun", false}, CloseCase{"FromTheTray", true}));
+
+}  // namespace
+}  // namespace kelvaro::e2e
