@@ -1,6 +1,7 @@
 #include "app/placement.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "app/fade_rules.h"
 #include "app/placement_rules.h"
@@ -19,11 +20,21 @@ void StartFadeWorker() {
     win::ScopedHandle thread(::CreateThread(nullptr, 0, &FadeStep, nullptr, 0, nullptr));
 }
 
+// Held by a worker from its step of the alpha until that alpha is on the window, so that two
+// chains (a second fade started during the first) apply their alphas in the order they were
+// computed: otherwise a chain that computed 252 could apply it after the other applied 255,
+// and the window would stay short of opaque. Only workers take it; the GUI thread, which
+// the cross-thread style change waits for, never does.
+std::mutex g_applyLock;
+
 // One step of the fade on a worker of its own; its last act is to start the next worker.
 DWORD WINAPI FadeStep(void*) {
-    const std::optional<int32_t> alpha = g_fade.Advance();
-    if (!alpha) return 0;  // the fade is over
-    SetWindowAlpha(g_fadeWindow, *alpha);
+    {
+        std::lock_guard<std::mutex> lock(g_applyLock);
+        const std::optional<int32_t> alpha = g_fade.Advance();
+        if (!alpha) return 0;  // the fade is over
+        SetWindowAlpha(g_fadeWindow, *alpha);
+    }
     ::Sleep(10);
     StartFadeWorker();
     return 0;
