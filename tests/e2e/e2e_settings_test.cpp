@@ -1,0 +1,157 @@
+// End-to-end: the settings file Kelvaro.ini beside the program, byte for byte as the
+// profile functions write it (CRLF lines, GBK names), and the four fields it fills.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e_scenario.h"
+
+namespace kelvaro::e2e::scenario {
+namespace {
+
+using namespace std::chrono_literals;
+using texts::kKeyHour, texts::kKeyMinute, texts::kKeySecond, texts::kKeyTarget;
+
+std::string Shown(Program& p, Control c) { return p.text(c).value_or("(no answer)"); }
+
+class SettingsFile : public Scenario {};
+
+TEST_F(SettingsFile, AFirstRunWritesNothingUntilAFieldChangesThenEveryKeystroke) {
+    Program& p = Start();
+    p.mainWindow();
+    // Two ticks go by (each refreshes 当前) without a file.
+    for (int tick = 0; tick < 2; ++tick) ASSERT_TRUE(WaitForNextSet(p.endpoint())) << "no tick";
+    EXPECT_FALSE(ReadFileBytes(p.settingsPath())) << Printable(ReadFileBytes(p.settingsPath()));
+
+    struct Step {
+        const char* what;
+        bool clear;
+        std::string typed;
+        std::string shown;
+        std::string file;
+    };
+    const Step steps[] = {
+        {"2 creates the file", false, "2", "2", SettingsBytes({{kKeyHour, "2"}})},
+        {"4 makes 24, above the bound", false, "4", "23", SettingsBytes({{kKeyHour, "23"}})},
+        {"clearing keeps the key", true, "", "", SettingsBytes({{kKeyHour, ""}})},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        if (st.clear) {
+            ASSERT_TRUE(p.clear(Control::编辑框_时));
+        }
+        ASSERT_TRUE(p.type(Control::编辑框_时, st.typed));
+        EXPECT_EQ(Shown(p, Control::编辑框_时), st.shown);
+        EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())), Printable(st.file));
+    }
+}
+
+struct LoadCase {
+    const char* name;
+    std::string file;                  // Kelvaro.ini before the start
+    std::vector<std::string> fields;   // 时, 分, 秒, 目标音量 once started
+    std::string fileAfter;             // Kelvaro.ini once started
+};
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+// More than the 10,239 bytes a value is read with: letters, which read as the number 0.
+std::string LongValue() {
+    std::string v;
+    for (int i = 0; i < 12000; ++i) v.push_back(static_cast<char>('a' + i % 26));
+    return v;
+}
+
+// Full-width digits (GBK A3B0 + digit): １５ reads as 15, ６０ as 60.
+const std::string kFullWidth15 = "\xA3\xB1\xA3\xB5";
+const std::string kFullWidth60 = "\xA3\xB6\xA3\xB0";
+
+std::vector<LoadCase> LoadCases() {
+    const std::string cut = LongValue().substr(0, 10239);
+    return {
+        {"EmptyFile", "", {"", "", "", ""},
+         SettingsBytes({{kKeyHour, ""}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, ""}})},
+        {"AboveTheBounds",
+         SettingsBytes({{kKeyHour, "30"}, {kKeyMinute, "5"}, {kKeySecond, "6"}, {kKeyTarget, "150"}}),
+         {"23", "5", "6", "100"},
+         SettingsBytes({{kKeyHour, "23"}, {kKeyMinute, "5"}, {kKeySecond, "6"}, {kKeyTarget, "100"}})},
+        {"TextStaysAsWritten",
+         SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "abc"}, {kKeySecond, "0"}, {kKeyTarget, "20"}}),
+         {"7", "abc", "0", "20"},
+         SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "abc"}, {kKeySecond, "0"}, {kKeyTarget, "20"}})},
+        {"FullWidthDigits",
+         SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, kFullWidth15}, {kKeySecond, kFullWidth60}, {kKeyTarget, "20"}}),
+         {"7", kFullWidth15, "59", "20"},
+         SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, kFullWidth15}, {kKeySecond, "59"}, {kKeyTarget, "20"}})},
+        // The target field loses its initial "100"; the key is added at the section's end.
+        {"MissingTarget", SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}}),
+         {"7", "30", "0", ""},
+         SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, ""}})},
+        {"LongValueIsCut",
+         SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, LongValue()}, {kKeySecond, "0"}, {kKeyTarget, "20"}}),
+         {"7", cut, "0", "20"},
+         SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, cut}, {kKeySecond, "0"}, {kKeyTarget, "20"}})},
+    };
+}
+
+class SettingsLoad : public Scenario, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(SettingsLoad, FillsTheFieldsAndSavesThemBackBounded) {
+    const LoadCase& c = GetParam();
+    Program& p = StartWithSettings(c.file);
+    HWND main = p.mainWindow();  // ready: the start-up, and with it the loading, is over
+    const Control fields[] = {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒, Control::目标音量};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(PlaceOf(fields[i]).name);
+        const std::string shown = Shown(p, fields[i]);
+        EXPECT_EQ(shown.size(), c.fields[i].size());
+        EXPECT_TRUE(shown == c.fields[i]) << Printable(shown) << " against " << Printable(c.fields[i]);
+    }
+    EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())), Printable(c.fileAfter));
+    EXPECT_TRUE(ReadFileBytes(p.settingsPath()) == c.fileAfter) << "the file differs beyond what is shown";
+    EXPECT_FALSE(::IsWindowVisible(main)) << "with a settings file the program starts in the tray";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsLoad, ::testing::ValuesIn(LoadCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, ADirectoryNamedLikeTheFileIsNoSettingsFile) {
+    LaunchOptions o;
+    o.runName = RunNameFrom(CurrentTestName());
+    const std::wstring dir = PrepareRunDirectory(o.runName);
+    const std::wstring entry = dir + L"Kelvaro.ini";
+    ASSERT_TRUE(::CreateDirectoryW(entry.c_str(), nullptr));
+    o.keepRunDirectory = true;
+    Program& p = Start(o);
+    HWND main = p.mainWindow();
+
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; })) << "a first run shows the window";
+    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+    WindowFacts f = ReadWindowFacts(main);
+    EXPECT_EQ(f.rect.left, (sw - kMainWidth) / 2);
+    EXPECT_EQ(f.rect.top, (sh - kMainHeight) / 4);
+    EXPECT_EQ(Shown(p, Control::编辑框_时), "");
+    EXPECT_EQ(Shown(p, Control::编辑框_分), "");
+    EXPECT_EQ(Shown(p, Control::编辑框_秒), "");
+    EXPECT_EQ(Shown(p, Control::目标音量), "100") << "nothing was loaded";
+
+    // A change cannot be saved there: it is ignored and the field keeps its text.
+    ASSERT_TRUE(p.type(Control::编辑框_分, "7"));
+    EXPECT_EQ(Shown(p, Control::编辑框_分), "7");
+    EXPECT_TRUE(p.running());
+    const DWORD a = ::GetFileAttributesW(entry.c_str());
+    EXPECT_TRUE(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) << "the directory is still there";
+    WIN32_FIND_DATAW fd;
+    std::vector<std::wstring> inside;
+    win::ScopedFind find(::FindFirstFileW((entry + L"\\*").c_str(), &fd));
+    if (find) {
+        do {
+            if (std::wstring(fd.cFileName) != L"." && std::wstring(fd.cFileName) != L"..") inside.push_back(fd.cFileName);
+        } while (::FindNextFileW(find.get(), &fd));
+    }
+    EXPECT_TRUE(inside.empty()) << "something was written into the directory: " << ToGbk(inside.front());
+}
+
+}  // namespace
+}  // namespace kelvaro::e2e::scenario
