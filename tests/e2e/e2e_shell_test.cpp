@@ -291,6 +291,15 @@ void PrintTo(const ExeName& e, std::ostream* os) { *os << e.what; }
 
 class ShellFirstRun : public Shell, public ::testing::WithParamInterface<ExeName> {};
 
+// An ended program bound the endpoint while it ran, and its controller let go of all of it
+// on the way out: no device object alive, no device notification registered.
+void ExpectControllerEnded(Program& p) {
+    const fake_endpoint::Counters c = p.endpoint().GetCounters();
+    EXPECT_GE(c.activate, 1) << "the program never bound the endpoint";
+    EXPECT_EQ(c.liveObjects, 0) << "the controller left endpoint objects unreleased";
+    EXPECT_EQ(c.registeredCallbacks, 0) << "the controller left its device notification registered";
+}
+
 // Any file name starts normally: there is no guard on the executable's name.
 TEST_P(ShellFirstRun, ShowsTheRoundedWindowFadingInAndRegistersTheExeAsStarted) {
     LaunchOptions o;
@@ -541,6 +550,7 @@ TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
     WaitUntil([&] { watchSecond(); return !second.running(); }, kDefaultWait, Ms{1});
     EXPECT_EQ(second.waitExit(0ms), std::optional<DWORD>(0));
     EXPECT_FALSE(secondShowedAWindow) << "the second start showed a window of its own";
+    ExpectControllerEnded(second);
 
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(InstanceEventExists()) << "the first instance holds the event as before";
@@ -657,6 +667,7 @@ TEST_P(ShellClose, YesEndsTheProgramAndLeavesNothingBehind) {
 
     EXPECT_TRUE(WaitUntil([] { return TrayIconCount() == 0; })) << "a tray icon outlived the program";
     EXPECT_FALSE(InstanceEventExists()) << "the instance event outlived the program";
+    ExpectControllerEnded(*p);
 }
 
 TEST_P(ShellClose, NoKeepsItRunningHiddenAndReachableFromTheTray) {
