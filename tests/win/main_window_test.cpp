@@ -22,16 +22,7 @@ namespace {
 using ui::Control;
 using wintest::PumpFor;
 using wintest::PumpUntil;
-
-struct TestWindow {
-    TestWindow() {
-        events.window = &window;
-        created = window.Create(wintest::Module(), events);
-    }
-    wintest::RecordingEvents events;  // outlives the window, which reports its destruction
-    ui::MainWindow window;
-    bool created = false;
-};
+using wintest::TestWindow;
 
 class MainWindowTest : public ::testing::Test {
 protected:

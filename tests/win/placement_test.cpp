@@ -18,16 +18,7 @@ namespace {
 
 using wintest::PumpFor;
 using wintest::PumpUntil;
-
-struct TestWindow {
-    TestWindow() {
-        events.window = &window;
-        created = window.Create(wintest::Module(), events);
-    }
-    wintest::RecordingEvents events;
-    ui::MainWindow window;
-    bool created = false;
-};
+using wintest::TestWindow;
 
 // The alpha of a layered window, or -1 when it has none.
 int AlphaOf(HWND h) {

@@ -1,5 +1,6 @@
 // What the in-process window tests share: a message pump with a time limit, a recorder of the
-// main window's events, private temporary folders and raw file access.
+// main window's events and a main window that reports to one, private temporary folders and
+// raw file access.
 #pragma once
 
 #include <windows.h>
@@ -63,6 +64,17 @@ public:
 
 // The module of the test program, which carries the program's resources.
 HINSTANCE Module();
+
+// A main window made in this process, with a recorder of its events.
+struct TestWindow {
+    TestWindow() {
+        events.window = &window;
+        created = window.Create(Module(), events);
+    }
+    RecordingEvents events;  // outlives the window, which reports its destruction
+    ui::MainWindow window;
+    bool created = false;
+};
 
 // The child window of parent whose window rectangle starts at (left, top) in parent's client
 // coordinates, or null.
