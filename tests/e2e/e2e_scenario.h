@@ -1,6 +1,6 @@
-// What the scenario tests of the volume, the settings file and the fade share: a fixture that
-// starts one program at a time, the settings file's exact bytes, the clock in the endpoint's
-// units, and readable forms of the endpoint's record of sets.
+// What the scenario tests of the volume, the settings file and the fade share besides
+// e2e_support.h: the clock in the endpoint's units, readable forms of the endpoint's record
+// of sets and of a settings file's bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e_support.h"
 #include "e2e_texts.h"
 #include "kelvaro_driver.h"
 
@@ -100,13 +101,8 @@ inline std::optional<SetRecord> WaitForNextSet(const EndpointControl& e, Ms time
     return e.SetsSince(before).front();
 }
 
-// A settings file as the profile functions write it: section 配置, one key=value line per
-// entry in this order, CRLF, GBK.
-inline std::string SettingsBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string out = std::string("[") + texts::kSection + "]\r\n";
-    for (const auto& [key, value] : entries) out += key + "=" + value + "\r\n";
-    return out;
-}
+// What a control shows, or a mark that it did not answer.
+inline std::string Shown(Program& p, Control c) { return p.text(c).value_or("(no answer)"); }
 
 // The file's bytes made readable for a failure message (GBK shown as hex, CR LF marked).
 inline std::string Printable(const std::optional<std::string>& bytes) {
@@ -125,37 +121,7 @@ inline std::string Printable(const std::optional<std::string>& bytes) {
     return out.size() > 400 ? out.substr(0, 400) + "... (" + std::to_string(bytes->size()) + " bytes)" : out;
 }
 
-inline std::string CurrentTestName() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
-
 // One program at a time, each in a run directory named after the test.
-class Scenario : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(InstanceEventExists())
-            << "an instance of the program already runs in this session; this start would be a second one";
-    }
-    void TearDown() override {
-        program_.reset();
-        // Every start writes the autostart value; it must not outlive the test.
-        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue);
-    }
-
-    Program& Start(LaunchOptions options = {}) {
-        if (options.runName.empty()) options.runName = RunNameFrom(CurrentTestName());
-        program_.reset();
-        program_ = std::make_unique<Program>(options);
-        return *program_;
-    }
-    Program& StartWithSettings(std::string settings) {
-        LaunchOptions o;
-        o.settings = std::move(settings);
-        return Start(std::move(o));
-    }
-
-    std::unique_ptr<Program> program_;
-};
+using Scenario = ProgramTest;
 
 }  // namespace kelvaro::e2e::scenario

@@ -14,8 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using texts::kKeyHour, texts::kKeyMinute, texts::kKeySecond, texts::kKeyTarget;
 
-std::string Shown(Program& p, Control c) { return p.text(c).value_or("(no answer)"); }
-
 class SettingsFile : public Scenario {};
 
 TEST_F(SettingsFile, AFirstRunWritesNothingUntilAFieldChangesThenEveryKeystroke) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e_support.h"
 #include "e2e_texts.h"
 #include "kelvaro_driver.h"
 
@@ -29,25 +30,6 @@ constexpr int kScreenHeight = 1080;
 constexpr RECT kPlace{819, 250, 819 + kMainWidth, 250 + kMainHeight};
 
 constexpr UINT kTrayIconId = 100;
-constexpr char kHookProperty[] = "SetMessageBoxHook_hHook";
-
-std::string Describe(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
-bool SameRect(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
-
-std::string SettingsFile(const std::vector<std::pair<const char*, const char*>>& entries) {
-    std::string out = std::string("[") + texts::kSection + "]\r\n";
-    for (const auto& [key, value] : entries) out += std::string(key) + "=" + value + "\r\n";
-    return out;
-}
-
-std::string CurrentTestName() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
 
 // ---------------------------------------------------------------------------------------
 // Wine's notification area: a "Wine System Tray" window of explorer.exe with one child
@@ -144,36 +126,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------
-// Message boxes.
-
-// Where a box centred over a window goes: halves rounded to the nearest, halves away from zero.
-POINT CentredOver(const RECT& window, const RECT& box) {
-    const auto half = [](int free) { return static_cast<int>(std::lround(free / 2.0)); };
-    return {window.left + half((window.right - window.left) - (box.right - box.left)),
-            window.top + half((window.bottom - window.top) - (box.bottom - box.top))};
-}
-
-// The close question, as the program shows it over its main window.
-void ExpectCloseQuestion(HWND box, HWND main, const RECT& mainRect) {
-    MessageBoxFacts f = ReadMessageBox(box);
-    EXPECT_EQ(f.title, texts::kCloseTitle) << HexBytes(f.title);
-    EXPECT_EQ(f.text, texts::kCloseText) << HexBytes(f.text);
-    EXPECT_EQ(::GetWindow(box, GW_OWNER), main);
-    EXPECT_NE(::GetDlgItem(box, IDYES), nullptr);
-    EXPECT_NE(::GetDlgItem(box, IDNO), nullptr);
-    EXPECT_FALSE(::IsWindowVisible(main)) << "the window is hidden while the question is open";
-    EXPECT_FALSE(HasWindowProperty(main, kHookProperty)) << "the centring hook is still waiting for its box";
-    // The box may be put in its place as it is first activated, just after it is shown.
-    RECT r{};
-    auto centred = [&] {
-        ::GetWindowRect(box, &r);
-        const POINT at = CentredOver(mainRect, r);
-        return r.left == at.x && r.top == at.y;
-    };
-    EXPECT_TRUE(WaitUntil(centred, 1000ms)) << "box " << Describe(r) << " over " << Describe(mainRect);
-}
-
-// ---------------------------------------------------------------------------------------
 // Every rectangle a window takes until it is gone, polled from another thread as fast as
 // it goes: a hidden window that is shrunk step by step before the end shows up here.
 
@@ -232,53 +184,18 @@ std::optional<uint64_t> SetsCausedBy(Program& p, UINT mouse) {
 
 // ---------------------------------------------------------------------------------------
 
-class Shell : public ::testing::Test {
+class Shell : public ProgramTest {
 protected:
     void SetUp() override {
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(::GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
         ASSERT_EQ(::GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
-        ASSERT_FALSE(InstanceEventExists())
-            << "an instance of the program already runs in this session; every start would be a second one";
+        ASSERT_TRUE(SameRect(MainWindowPlace(), kPlace)) << Describe(MainWindowPlace());
         ASSERT_EQ(TrayIconCount(), 0u) << "another program's tray icon is up in this session";
         ASSERT_TRUE(DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue));
     }
-    void TearDown() override {
-        programs_.clear();
-        // Every start writes the autostart value; it must not outlive the test, or the
-        // prefix would start the program by itself in its next session.
-        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue);
-    }
-
-    std::wstring RunName() const { return RunNameFrom(CurrentTestName()); }
-
-    // A first start empties the run directory; later ones (keepRunDirectory) start beside it.
-    Program& Start(LaunchOptions options = {}) {
-        if (options.runName.empty()) options.runName = RunName();
-        programs_.push_back(std::make_unique<Program>(options));
-        return *programs_.back();
-    }
-    Program& StartWithSettings(std::string settings) {
-        LaunchOptions o;
-        o.settings = std::move(settings);
-        return Start(std::move(o));
-    }
-    Program& StartBeside(const std::wstring& exeName = L"Kelvaro.exe") {
-        LaunchOptions o;
-        o.keepRunDirectory = true;
-        o.exeName = exeName;
-        return Start(std::move(o));
-    }
-
-    std::vector<std::unique_ptr<Program>> programs_;
 };
-
-void ExpectAtItsPlace(HWND main) {
-    WindowFacts f = ReadWindowFacts(main);
-    EXPECT_TRUE(f.visible);
-    EXPECT_TRUE(SameRect(f.rect, kPlace)) << Describe(f.rect);
-    EXPECT_FALSE(f.iconic);
-    EXPECT_FALSE(::IsZoomed(main));
-}
 
 // ---------------------------------------------------------------------------------------
 // Start-up.
@@ -333,7 +250,7 @@ TEST_P(ShellFirstRun, ShowsTheRoundedWindowFadingInAndRegistersTheExeAsStarted) 
     ASSERT_TRUE(WaitUntil([&] { return p.endpoint().SetCount() > sets; }, 2500ms)) << "no tick";
     EXPECT_FALSE(FileExists(p.settingsPath()));
     ASSERT_TRUE(p.type(Control::编辑框_时, "7"));
-    EXPECT_EQ(SettingsFile({{texts::kKeyHour, "7"}}), ReadFileBytes(p.settingsPath()).value_or("(no file)"));
+    EXPECT_EQ(SettingsBytes({{texts::kKeyHour, "7"}}), ReadFileBytes(p.settingsPath()).value_or("(no file)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellFirstRun,
@@ -342,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ShellFirstRun,
 TEST_F(Shell, WithSettingsItStartsInTheTrayWithTheBoundedValues) {
     using namespace texts;
     Program& p = StartWithSettings(
-        SettingsFile({{kKeyHour, "7"}, {kKeyMinute, "75"}, {kKeySecond, "61"}, {kKeyTarget, "150"}}));
+        SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "75"}, {kKeySecond, "61"}, {kKeyTarget, "150"}}));
     HWND main = p.mainWindow();  // ready: the start-up, and with it the loading, is over
 
     EXPECT_EQ(p.text(Control::编辑框_时), "7");
@@ -350,7 +267,7 @@ TEST_F(Shell, WithSettingsItStartsInTheTrayWithTheBoundedValues) {
     EXPECT_EQ(p.text(Control::编辑框_秒), "59");
     EXPECT_EQ(p.text(Control::目标音量), "100");
     EXPECT_EQ(ReadFileBytes(p.settingsPath()).value_or("(no file)"),
-              SettingsFile({{kKeyHour, "7"}, {kKeyMinute, "59"}, {kKeySecond, "59"}, {kKeyTarget, "100"}}));
+              SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "59"}, {kKeySecond, "59"}, {kKeyTarget, "100"}}));
 
     WindowFacts f = ReadWindowFacts(main);
     EXPECT_FALSE(f.visible);
@@ -366,7 +283,7 @@ TEST_F(Shell, WithSettingsItStartsInTheTrayWithTheBoundedValues) {
 // The tray icon's clicks.
 
 TEST_F(Shell, TrayClicksToggleTheWindowAndEachKindRestoresOnce) {
-    Program& p = StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}}));
+    Program& p = StartWithSettings(SettingsBytes({{texts::kKeyHour, "7"}}));
     HWND main = p.mainWindow();
     ASSERT_FALSE(::IsWindowVisible(main));
 
@@ -381,36 +298,22 @@ TEST_F(Shell, TrayClicksToggleTheWindowAndEachKindRestoresOnce) {
     EXPECT_FALSE(::IsWindowVisible(main));
     EXPECT_FALSE(::IsIconic(main)) << "a tray click hides without minimizing";
 
-    struct Step {
-        const char* what;
-        UINT mouse;
-        bool visibleAfter;
-    };
-    const Step steps[] = {
-        {"a mouse move over the icon", WM_MOUSEMOVE, false},
-        {"a left press", WM_LBUTTONDOWN, false},
-        {"a right press", WM_RBUTTONDOWN, false},
-        {"a double-click shows", WM_LBUTTONDBLCLK, true},
-        {"a mouse move leaves it shown", WM_MOUSEMOVE, true},
-        {"a left press leaves it shown", WM_LBUTTONDOWN, true},
-        {"a double-click hides", WM_LBUTTONDBLCLK, false},
-        {"a right click shows", WM_RBUTTONUP, true},
-        {"the context menu key hides", WM_CONTEXTMENU, false},
-        {"the context menu key shows", WM_CONTEXTMENU, true},
-        {"a right click hides", WM_RBUTTONUP, false},
-    };
-    for (const Step& st : steps) {
-        SCOPED_TRACE(st.what);
-        ASSERT_TRUE(p.trayEvent(st.mouse));
-        EXPECT_EQ(::IsWindowVisible(main) != 0, st.visibleAfter);
-        EXPECT_FALSE(::IsIconic(main));
-        if (st.visibleAfter) ExpectAtItsPlace(main);
-        for (HWND w : p.topLevelWindows())
-            if (w != main) {
-                EXPECT_FALSE(::IsWindowVisible(w)) << "no menu or other window at the tray icon";
-            }
-        EXPECT_EQ(TrayIconCount(), 1u) << "one icon, changed in place";
-    }
+    ExpectTraySteps(p, main,
+                    {
+                        {"a mouse move over the icon", WM_MOUSEMOVE, false},
+                        {"a left press", WM_LBUTTONDOWN, false},
+                        {"a right press", WM_RBUTTONDOWN, false},
+                        {"a double-click shows", WM_LBUTTONDBLCLK, true},
+                        {"a mouse move leaves it shown", WM_MOUSEMOVE, true},
+                        {"a left press leaves it shown", WM_LBUTTONDOWN, true},
+                        {"a double-click hides", WM_LBUTTONDBLCLK, false},
+                        {"a right click shows", WM_RBUTTONUP, true},
+                        {"the context menu key hides", WM_CONTEXTMENU, false},
+                        {"the context menu key shows", WM_CONTEXTMENU, true},
+                        {"a right click hides", WM_RBUTTONUP, false},
+                    },
+                    [] { EXPECT_EQ(TrayIconCount(), 1u) << "one icon, changed in place"; });
+    if (HasFatalFailure()) return;
 
     // A restore refreshes 当前, which sets the volume; run twice, it would set it once more.
     // Every kind, the double-click too, brings about the same sets from the same hidden state.
@@ -463,7 +366,7 @@ TEST_F(Shell, MinimizeButtonSendsTheWindowToTheTrayAndAClickBringsItBackRestored
 // A new notification area (Explorer restarted) broadcasts "TaskbarCreated".
 
 TEST_F(Shell, TaskbarCreatedPutsAShownTrayIconBack) {
-    Program& p = StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}}));
+    Program& p = StartWithSettings(SettingsBytes({{texts::kKeyHour, "7"}}));
     HWND main = p.mainWindow();
     ASSERT_EQ(TrayIconCount(), 1u);
     const std::vector<COLORREF> picture = FirstTrayIconPixels();
@@ -512,7 +415,7 @@ class ShellSecondStart : public Shell, public ::testing::WithParamInterface<Seco
 
 TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
     const SecondStartCase& c = GetParam();
-    Program& first = c.firstHidden ? StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}})) : Start();
+    Program& first = c.firstHidden ? StartWithSettings(SettingsBytes({{texts::kKeyHour, "7"}})) : Start();
     HWND firstMain = first.mainWindow();
     if (!c.firstHidden) {
         ASSERT_TRUE(WaitUntil([&] { return LayeredAlpha(firstMain) == BYTE{255}; }));
@@ -536,12 +439,7 @@ TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
         },
         kDefaultWait, Ms{1});
     ASSERT_NE(box, nullptr) << "the second start shows no notice";
-    MessageBoxFacts f = ReadMessageBox(box);
-    EXPECT_EQ(f.title, texts::kInstanceTitle) << HexBytes(f.title);
-    EXPECT_EQ(f.text, texts::kInstanceText) << HexBytes(f.text);
-    EXPECT_NE(::GetDlgItem(box, IDOK), nullptr);
-    EXPECT_EQ(::GetDlgItem(box, IDCANCEL), nullptr);
-    EXPECT_EQ(::GetWindow(box, GW_OWNER), nullptr);
+    ExpectInstanceNotice(box);
 
     // The notice had the foreground; the tests take it, so that only the program's
     // activation can hand it to the first instance.
@@ -636,7 +534,7 @@ class ShellClose : public Shell, public ::testing::WithParamInterface<CloseCase>
 protected:
     // The program started and its window on screen, opaque.
     std::pair<Program*, HWND> StartShown() {
-        Program& p = GetParam().withSettings ? StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}})) : Start();
+        Program& p = GetParam().withSettings ? StartWithSettings(SettingsBytes({{texts::kKeyHour, "7"}})) : Start();
         HWND main = p.mainWindow();
         if (GetParam().withSettings) p.trayEvent(WM_LBUTTONUP);
         WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; });

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "e2e_texts.h"
 #include "kelvaro_driver.h"
 
@@ -16,13 +17,6 @@ namespace kelvaro::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A settings file as the profile functions write it: section 配置, one key per line, CRLF.
-std::string SettingsFile(const std::vector<std::pair<const char*, std::string>>& entries) {
-    std::string out = std::string("[") + texts::kSection + "]\r\n";
-    for (const auto& [key, value] : entries) out += std::string(key) + "=" + value + "\r\n";
-    return out;
-}
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -48,38 +42,7 @@ Entries SettingsEntries(const std::string& file) {
     return out;
 }
 
-std::string CurrentTestName() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
-
-class E2e : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(InstanceEventExists())
-            << "an instance of the program already runs in this session; every test would be a second instance";
-    }
-    void TearDown() override {
-        program_.reset();
-        // Every start writes the autostart value; it must not outlive the test, or the
-        // prefix would start the program by itself at its next session.
-        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue);
-    }
-
-    Program& Start(LaunchOptions options = {}) {
-        if (options.runName.empty()) options.runName = RunNameFrom(CurrentTestName());
-        program_.reset();  // one instance at a time; the next start empties the folder
-        program_ = std::make_unique<Program>(options);
-        return *program_;
-    }
-    Program& StartWithSettings(std::string settings) {
-        LaunchOptions o;
-        o.settings = std::move(settings);
-        return Start(o);
-    }
-
-    std::unique_ptr<Program> program_;
-};
+class E2e : public ProgramTest {};
 
 // ---------------------------------------------------------------------------------------
 // The main window's shape, the same whichever way the program starts.
@@ -95,7 +58,7 @@ class WindowShape : public E2e, public ::testing::WithParamInterface<StartKind> 
 
 TEST_P(WindowShape, FramelessTopmostAndOwnedByAHiddenToolWindow) {
     Program& p = GetParam().withSettings
-                     ? StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}}))
+                     ? StartWithSettings(SettingsBytes({{texts::kKeyHour, "7"}}))
                      : Start();
     HWND main = p.mainWindow();
     WindowFacts f = ReadWindowFacts(main);
@@ -213,7 +176,7 @@ TEST_F(E2e, FirstRunShowsTheWindowCentredAndFadesItIn) {
 }
 
 TEST_F(E2e, WithSettingsTheWindowStaysHidden) {
-    Program& p = StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}}));
+    Program& p = StartWithSettings(SettingsBytes({{texts::kKeyHour, "7"}}));
     HWND main = p.mainWindow();
     // The start-up is over once the settings have been loaded into the fields.
     ASSERT_TRUE(WaitUntil([&] { return p.text(Control::编辑框_时) == "7"; }));
@@ -249,7 +212,7 @@ TEST_F(E2e, AutostartValueFollowsTheExecutable) {
         })) << "value: " << (v ? HexBytes(v->bytes) : std::string("missing"));
         ASSERT_TRUE(v.has_value());
         EXPECT_EQ(v->type, static_cast<DWORD>(REG_SZ));
-        program_.reset();
+        EndPrograms();
     }
 }
 
@@ -331,11 +294,11 @@ TEST_F(Texts, LoadingFillsTheFieldsBoundsThemAndCompletesTheFile) {
     };
     const Case cases[] = {
         {"four plain values",
-         SettingsFile({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, "20"}}),
+         SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, "20"}}),
          "7", "30", "0", "20",
          {{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, "20"}}},
         {"values above their bounds, text, a missing key",
-         SettingsFile({{kKeyHour, "30"}, {kKeyMinute, "abc"}, {kKeyTarget, "150"}}),
+         SettingsBytes({{kKeyHour, "30"}, {kKeyMinute, "abc"}, {kKeyTarget, "150"}}),
          "23", "abc", "", "100",
          {{kKeyHour, "23"}, {kKeyMinute, "abc"}, {kKeyTarget, "100"}, {kKeySecond, ""}}},
         {"an empty file", "", "", "", "", "",
@@ -395,17 +358,11 @@ TEST_F(Texts, EveryChangeOfAFieldIsBoundedAndSaved) {
 TEST_F(Texts, CloseAsksTheQuestionAndYesEndsTheProgram) {
     Program& p = Start();
     HWND main = p.mainWindow();
+    const RECT mainRect = ReadWindowFacts(main).rect;
     ASSERT_TRUE(p.click(Control::关闭));
     HWND box = p.waitMessageBox();
     ASSERT_NE(box, nullptr) << "no question after a click on the close button";
-    MessageBoxFacts f = ReadMessageBox(box);
-    EXPECT_EQ(f.title, texts::kCloseTitle) << HexBytes(f.title);
-    EXPECT_EQ(f.text, texts::kCloseText) << HexBytes(f.text);
-    EXPECT_EQ(::GetWindow(box, GW_OWNER), main);
-    EXPECT_NE(::GetDlgItem(box, IDYES), nullptr);
-    EXPECT_NE(::GetDlgItem(box, IDNO), nullptr);
-    EXPECT_FALSE(::IsWindowVisible(main)) << "the window is hidden while the question is open";
-    EXPECT_FALSE(HasWindowProperty(main, "SetMessageBoxHook_hHook")) << "the centring hook did not do its work";
+    ExpectCloseQuestion(box, main, mainRect);
 
     ASSERT_TRUE(PressButton(box, IDYES));
     EXPECT_EQ(p.waitExit(), std::optional<DWORD>(0));
@@ -457,40 +414,17 @@ TEST_F(E2e, TrayClicksHideAndRestoreTheWindow) {
     EXPECT_TRUE(::IsIconic(main)) << "the minimize button minimizes, then hides";
     EXPECT_TRUE(TrayShowsIcons());
 
-    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-    struct Step {
-        const char* what;
-        UINT mouse;
-        bool visibleAfter;
-    };
-    const Step steps[] = {
-        {"left click restores", WM_LBUTTONUP, true},
-        {"left click hides", WM_LBUTTONUP, false},
-        {"a mouse move is no event", WM_MOUSEMOVE, false},
-        {"a button press is no event", WM_LBUTTONDOWN, false},
-        {"right click restores", WM_RBUTTONUP, true},
-        {"the context menu key hides", WM_CONTEXTMENU, false},
-        {"a double-click restores", WM_LBUTTONDBLCLK, true},
-    };
-    for (const Step& st : steps) {
-        SCOPED_TRACE(st.what);
-        ASSERT_TRUE(p.trayEvent(st.mouse));
-        WindowFacts f = ReadWindowFacts(main);
-        EXPECT_EQ(f.visible, st.visibleAfter);
-        EXPECT_FALSE(f.iconic);
-        if (st.visibleAfter) {
-            EXPECT_EQ(f.rect.left, (sw - kMainWidth) / 2);
-            EXPECT_EQ(f.rect.top, (sh - kMainHeight) / 4);
-            EXPECT_EQ(f.width(), kMainWidth);
-            EXPECT_EQ(f.height(), kMainHeight);
-            EXPECT_TRUE(WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; })) << "the fade-in ends opaque";
-        }
-        for (HWND w : p.topLevelWindows())
-            if (w != main) {
-                EXPECT_FALSE(::IsWindowVisible(w)) << "no menu or other window at the tray icon";
-            }
-        EXPECT_TRUE(TrayShowsIcons()) << "the icon stays up while the window is shown";
-    }
+    ExpectTraySteps(p, main,
+                    {
+                        {"left click restores", WM_LBUTTONUP, true},
+                        {"left click hides", WM_LBUTTONUP, false},
+                        {"a mouse move is no event", WM_MOUSEMOVE, false},
+                        {"a button press is no event", WM_LBUTTONDOWN, false},
+                        {"right click restores", WM_RBUTTONUP, true},
+                        {"the context menu key hides", WM_CONTEXTMENU, false},
+                        {"a double-click restores", WM_LBUTTONDBLCLK, true},
+                    },
+                    [] { EXPECT_TRUE(TrayShowsIcons()) << "the icon stays up while the window is shown"; });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -618,24 +552,16 @@ void PrintTo(const FirstInstance& k, std::ostream* os) { *os << k.name; }
 class SecondStart : public E2e, public ::testing::WithParamInterface<FirstInstance> {};
 
 TEST_P(SecondStart, IsToldThatAnInstanceRunsAndEnds) {
-    Program& first = GetParam().hidden ? StartWithSettings(SettingsFile({{texts::kKeyHour, "7"}})) : Start();
+    Program& first = GetParam().hidden ? StartWithSettings(SettingsBytes({{texts::kKeyHour, "7"}})) : Start();
     HWND firstMain = first.mainWindow();
     const bool firstVisible = ::IsWindowVisible(firstMain);
     ASSERT_EQ(firstVisible, !GetParam().hidden);
     ASSERT_TRUE(DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue));
 
-    LaunchOptions o;
-    o.runName = RunNameFrom(CurrentTestName());
-    o.keepRunDirectory = true;
-    o.exeName = GetParam().secondExe;
-    Program second(o);
+    Program& second = StartBeside(GetParam().secondExe);
     HWND box = second.waitMessageBox();
     ASSERT_NE(box, nullptr) << "the second instance shows no notice";
-    MessageBoxFacts f = ReadMessageBox(box);
-    EXPECT_EQ(f.title, texts::kInstanceTitle) << HexBytes(f.title);
-    EXPECT_EQ(f.text, texts::kInstanceText) << HexBytes(f.text);
-    EXPECT_NE(::GetDlgItem(box, IDOK), nullptr);
-    EXPECT_EQ(::GetDlgItem(box, IDNO), nullptr);
+    ExpectInstanceNotice(box);
     for (HWND w : second.topLevelWindows())
         if (w != box) {
             EXPECT_FALSE(::IsWindowVisible(w)) << "the second instance shows no window of its own";

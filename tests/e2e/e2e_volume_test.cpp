@@ -15,8 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Shown(Program& p, Control c) { return p.text(c).value_or("(no answer)"); }
-
 // ---------------------------------------------------------------------------------------
 // The schedule.
 
