@@ -94,6 +94,8 @@ int RunProgram(HINSTANCE module) {
 
     MSG msg;
     while (program.window.Exists() && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Tab moves between the fields; Enter and Esc reach the window as commands it ignores.
+        if (::IsDialogMessageW(program.window.Handle(), &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
