@@ -208,11 +208,9 @@ TEST_F(Fade, ASecondFadeStartedDuringTheFirstRestartsItAndBothEndOpaque) {
     for (size_t i = opaqueAt; i < second.size(); ++i)
         EXPECT_EQ(second[i].alpha, 255) << "a lower alpha was applied after the fade had ended";
     EXPECT_EQ(LayeredAlpha(main), std::optional<BYTE>(255));
-    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
     WindowFacts f = ReadWindowFacts(main);
     EXPECT_TRUE(f.visible);
-    EXPECT_EQ(f.rect.left, (sw - kMainWidth) / 2);
-    EXPECT_EQ(f.rect.top, (sh - kMainHeight) / 4);
+    EXPECT_TRUE(SameRect(f.rect, MainWindowPlace())) << e2e::Describe(f.rect);
 }
 
 }  // namespace

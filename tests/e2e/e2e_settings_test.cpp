@@ -125,10 +125,8 @@ TEST_F(SettingsFile, ADirectoryNamedLikeTheFileIsNoSettingsFile) {
     HWND main = p.mainWindow();
 
     EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; })) << "a first run shows the window";
-    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
     WindowFacts f = ReadWindowFacts(main);
-    EXPECT_EQ(f.rect.left, (sw - kMainWidth) / 2);
-    EXPECT_EQ(f.rect.top, (sh - kMainHeight) / 4);
+    EXPECT_TRUE(SameRect(f.rect, MainWindowPlace())) << e2e::Describe(f.rect);
     EXPECT_EQ(Shown(p, Control::编辑框_时), "");
     EXPECT_EQ(Shown(p, Control::编辑框_分), "");
     EXPECT_EQ(Shown(p, Control::编辑框_秒), "");

@@ -158,11 +158,7 @@ TEST_F(E2e, FirstRunShowsTheWindowCentredAndFadesItIn) {
     EXPECT_TRUE(std::is_sorted(alphas.begin(), alphas.end())) << "a fade-in only rises";
 
     WindowFacts f = ReadWindowFacts(main);
-    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-    EXPECT_EQ(f.rect.left, (sw - kMainWidth) / 2);
-    EXPECT_EQ(f.rect.top, (sh - kMainHeight) / 4);
-    EXPECT_EQ(f.width(), kMainWidth);
-    EXPECT_EQ(f.height(), kMainHeight);
+    EXPECT_TRUE(SameRect(f.rect, MainWindowPlace())) << Describe(f.rect);
     EXPECT_FALSE(f.iconic);
     EXPECT_TRUE(f.exStyle & WS_EX_LAYERED) << "the window stays layered after the fade";
     EXPECT_TRUE(f.topmost);

@@ -37,14 +37,12 @@ const char* NameOf(Control c) {
 
 class EditBoxes : public ::testing::Test {
 protected:
-    void SetUp() override {
-        events_.window = &window_;
-        ASSERT_TRUE(window_.Create(wintest::Module(), events_));
-    }
+    void SetUp() override { ASSERT_TRUE(w_.created); }
     HWND EditWindow(Control c) const { return wintest::ControlWindow(window_, c); }
 
-    RecordingEvents events_;  // outlives the window, which reports its destruction
-    ui::MainWindow window_;
+    wintest::TestWindow w_;
+    RecordingEvents& events_ = w_.events;
+    ui::MainWindow& window_ = w_.window;
 };
 
 TEST_F(EditBoxes, InitialTextsRunNoHandler) {
