@@ -138,11 +138,16 @@ inline POINT CentredOver(const RECT& window, const RECT& box) {
             window.top + half((window.bottom - window.top) - (box.bottom - box.top))};
 }
 
+// A message box's title and text, byte for byte.
+inline void ExpectBoxTexts(HWND box, const std::string& title, const std::string& text) {
+    MessageBoxFacts f = ReadMessageBox(box);
+    EXPECT_EQ(f.title, title) << HexBytes(f.title);
+    EXPECT_EQ(f.text, text) << HexBytes(f.text);
+}
+
 // The close question, as the program shows it over its main window, which stood at mainRect.
 inline void ExpectCloseQuestion(HWND box, HWND main, const RECT& mainRect) {
-    MessageBoxFacts f = ReadMessageBox(box);
-    EXPECT_EQ(f.title, texts::kCloseTitle) << HexBytes(f.title);
-    EXPECT_EQ(f.text, texts::kCloseText) << HexBytes(f.text);
+    ExpectBoxTexts(box, texts::kCloseTitle, texts::kCloseText);
     EXPECT_EQ(::GetWindow(box, GW_OWNER), main);
     EXPECT_NE(::GetDlgItem(box, IDYES), nullptr);
     EXPECT_NE(::GetDlgItem(box, IDNO), nullptr);
@@ -162,9 +167,7 @@ inline void ExpectCloseQuestion(HWND box, HWND main, const RECT& mainRect) {
 // The notice a second start shows: the program's title and text, one OK button and no
 // other, owned by no window.
 inline void ExpectInstanceNotice(HWND box) {
-    MessageBoxFacts f = ReadMessageBox(box);
-    EXPECT_EQ(f.title, texts::kInstanceTitle) << HexBytes(f.title);
-    EXPECT_EQ(f.text, texts::kInstanceText) << HexBytes(f.text);
+    ExpectBoxTexts(box, texts::kInstanceTitle, texts::kInstanceText);
     EXPECT_NE(::GetDlgItem(box, IDOK), nullptr);
     EXPECT_EQ(::GetDlgItem(box, IDNO), nullptr);
     EXPECT_EQ(::GetDlgItem(box, IDCANCEL), nullptr);
