@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "e2e_support.h"
 #include "kelvaro_driver.h"
 
 namespace kelvaro::e2e {
@@ -57,14 +58,14 @@ private:
     std::wstring old_;
 };
 
-TEST(Homepage, ButtonOpensTheHomepageAndChangesNothingElse) {
+using Homepage = ProgramTest;
+
+TEST_F(Homepage, ButtonOpensTheHomepageAndChangesNothingElse) {
     const std::wstring log = PrepareRunDirectory(L"homepage-log") + L"opened.txt";
     HttpsHandler handler(L"\"" + FolderOfThisExe() + L"url_logger.exe\" \"" + log + L"\" \"%1\"");
     ASSERT_TRUE(handler.set());
 
-    LaunchOptions options;
-    options.runName = L"homepage";
-    Program p(options);
+    Program& p = Start();
     HWND main = p.mainWindow();
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; }));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "e2e_support.h"
 #include "kelvaro_driver.h"
 
 namespace kelvaro::e2e {
@@ -20,10 +21,10 @@ void PressKey(HWND target, UINT key) {
     ::PostMessageW(target, WM_KEYUP, key, 0xC0000001);
 }
 
-TEST(Keys, TabWalksTheFieldsInFormOrderAndEnterAndEscDoNothing) {
-    LaunchOptions options;
-    options.runName = L"keys";
-    Program p(options);
+using Keys = ProgramTest;
+
+TEST_F(Keys, TabWalksTheFieldsInFormOrderAndEnterAndEscDoNothing) {
+    Program& p = Start();
     HWND main = p.mainWindow();
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; }));
