@@ -1,10 +1,5 @@
 #include "ui/main_window.h"
 
-#include <windowsx.h>
-
-#include <ctime>
-
-#include "text/codepage.h"
 #include "ui/resource_ids.h"
 #include "ui/tray_rules.h"
 #include "ui/window_class.h"

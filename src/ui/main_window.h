@@ -82,9 +82,8 @@ public:
     // Runs fn on the GUI thread and waits for it (at once when called there).
     void CallOnGuiThread(const std::function<void()>& fn) const;
 
-    // Messages of the window's own.
+    // The message that carries a CallOnGuiThread request to the GUI thread.
     static constexpr UINT kGuiCallMessage = WM_APP + 1;
-    static constexpr UINT kExitMessage = WM_APP + 2;
 
 private:
     template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
