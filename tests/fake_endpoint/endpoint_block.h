@@ -10,11 +10,15 @@
 namespace kelvaro::fake_endpoint::block {
 
 inline constexpr std::uint32_t kMagic = 0x4B465045;  // "EPFK"
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;
 inline constexpr int kDeviceCount = 2;               // device 0 is "A", 1 is "B"
 inline constexpr int kMaxChannels = 8;
 inline constexpr std::uint32_t kRecordCapacity = 16384;
 inline constexpr std::int32_t kNoDefault = -1;
+
+// What happens right after a read, when the block's afterRead count runs out.
+inline constexpr std::int32_t kRemoveReadDevice = 1;   // the device that was read is removed
+inline constexpr std::int32_t kSwitchDefault = 2;      // the other device becomes the preferred default
 
 inline constexpr wchar_t kDefaultName[] = L"KelvaroFakeEndpoint";
 inline constexpr wchar_t kNameVariable[] = L"KELVARO_FAKE_ENDPOINT";
@@ -62,6 +66,10 @@ struct Block {
     std::int32_t noDevice;          // GetDefaultAudioEndpoint fails with E_NOTFOUND
     std::int32_t readFails;         // GetMasterVolumeLevelScalar fails
     std::int32_t holdNotifications; // the DLL's notifier delivers nothing while set
+    std::int32_t failReads;         // the next this many GetMasterVolumeLevelScalar calls fail
+    std::int32_t appearInLookup;    // > 0: the lookup that counts it down to 0 turns noDevice off
+    std::int32_t afterRead;         // > 0: the successful read that counts it down to 0 makes
+    std::int32_t afterReadChange;   //      this change (kRemoveReadDevice, kSwitchDefault)
     Device devices[kDeviceCount];
     std::uint64_t generation;       // raised by every change made from the control side
     std::uint64_t delivered;        // the generation whose notifications a DLL has sent
@@ -75,6 +83,10 @@ inline void InitialState(Block& b) {
     b.noDevice = 0;
     b.readFails = 0;
     b.holdNotifications = 0;
+    b.failReads = 0;
+    b.appearInLookup = 0;
+    b.afterRead = 0;
+    b.afterReadChange = 0;
     for (int d = 0; d < kDeviceCount; ++d) {
         Device& dev = b.devices[d];
         dev.level = d == 0 ? 0.5f : 0.25f;
@@ -83,6 +95,12 @@ inline void InitialState(Block& b) {
         dev.mute = 0;
         dev.removed = 0;
     }
+}
+
+// Removing a device invalidates every volume object handed out for it until then.
+inline void Remove(Device& d, bool removed) {
+    if (removed && !d.removed) ++d.epoch;
+    d.removed = removed ? 1 : 0;
 }
 
 // The device GetDefaultAudioEndpoint hands out: the preferred one if present, else the

@@ -108,11 +108,7 @@ std::optional<Device> EndpointControl::CurrentDefault() const {
 
 void EndpointControl::SetRemoved(Device device, bool removed) {
     const int i = Index(device);
-    impl_->Change([&](blk::Block& b) {
-        blk::Device& d = b.devices[i];
-        if (removed && !d.removed) ++d.epoch;
-        d.removed = removed ? 1 : 0;
-    });
+    impl_->Change([&](blk::Block& b) { blk::Remove(b.devices[i], removed); });
 }
 
 bool EndpointControl::Removed(Device device) const {
@@ -126,6 +122,30 @@ void EndpointControl::SetNoDevice(bool on) {
 
 void EndpointControl::SetReadFails(bool on) {
     impl_->Change([&](blk::Block& b) { b.readFails = on ? 1 : 0; });
+}
+
+void EndpointControl::FailNextReads(int n) {
+    impl_->Change([&](blk::Block& b) { b.failReads = n > 0 ? n : 0; });
+}
+
+int EndpointControl::ReadsLeftToFail() const {
+    return impl_->Read([](const blk::Block& b) { return b.failReads; });
+}
+
+void EndpointControl::AppearInLookup(int n) {
+    impl_->Change([&](blk::Block& b) { b.appearInLookup = n > 0 ? n : 0; });
+}
+
+void EndpointControl::ChangeAfterRead(ReadChange change, int n) {
+    const std::int32_t code = change == ReadChange::RemoveDevice ? blk::kRemoveReadDevice : blk::kSwitchDefault;
+    impl_->Change([&](blk::Block& b) {
+        b.afterRead = n > 0 ? n : 0;
+        b.afterReadChange = code;
+    });
+}
+
+bool EndpointControl::ChangeAfterReadPending() const {
+    return impl_->Read([](const blk::Block& b) { return b.afterRead > 0; });
 }
 
 void EndpointControl::SetHoldNotifications(bool on) {

@@ -20,8 +20,17 @@
 // - Volume objects of a removed device answer AUDCLNT_E_DEVICE_INVALIDATED (0x88890004),
 //   and stay invalid after the device is restored; Activate on a removed device fails so
 //   too. GetId and GetState still answer (state DEVICE_STATE_NOTPRESENT).
-// - With 'read fails' on, GetMasterVolumeLevelScalar returns E_FAIL and leaves its output
-//   untouched.
+// - With 'read fails' on, or while reads are left to fail (FailNextReads),
+//   GetMasterVolumeLevelScalar returns E_FAIL and leaves its output untouched.
+// - AppearInLookup(n): the n-th GetDefaultAudioEndpoint call from now answers as the state
+//   says (with 'no device' on: E_NOTFOUND), then turns 'no device' off before it returns: a
+//   device appears inside that lookup, and the next one finds it.
+// - ChangeAfterRead(change, n): right after the n-th successful GetMasterVolumeLevelScalar
+//   from now, on whichever device, the device it read is removed (RemoveDevice) or the other
+//   device becomes the preferred default (SwitchDefault). Unless notifications are held, that
+//   read returns only once the DLL's notifier has sent the change's notifications (at most 2 s
+//   later, and only while a client has a callback registered): as if the system reported the
+//   change the moment the read was done, before its caller's next call.
 // - Levels outside 0.0..1.0 and channels beyond the channel count (2) give E_INVALIDARG.
 //   Every accepted master or channel set is recorded with its time.
 // - While a client has an IMMNotificationClient registered, a thread of the DLL checks the
@@ -49,6 +58,9 @@
 namespace kelvaro::fake_endpoint {
 
 enum class Device : std::int32_t { A = 0, B = 1 };
+
+// A change made right after a read (ChangeAfterRead).
+enum class ReadChange { RemoveDevice, SwitchDefault };
 
 // The identifier IMMDevice::GetId reports for a device.
 const wchar_t* DeviceId(Device device);
@@ -122,6 +134,14 @@ public:
     // While on, the DLL delivers no notifications; changes made meanwhile are reported
     // once it is off again.
     void SetHoldNotifications(bool on);
+
+    // The switches that fire inside one call (see above); a count of 0 disarms them, and
+    // Reset disarms all. They stay armed until they fire.
+    void FailNextReads(int n);        // the next n reads fail with E_FAIL
+    int ReadsLeftToFail() const;
+    void AppearInLookup(int n);
+    void ChangeAfterRead(ReadChange change, int n = 1);
+    bool ChangeAfterReadPending() const;  // armed and not yet fired
 
     // The number of sets recorded so far: pass it to SetsSince later to get what follows.
     std::uint64_t SetCount() const;

@@ -78,6 +78,21 @@ void Record(blk::Block& b, int device, float level, int channel) noexcept {
 
 bool ValidLevel(float level) noexcept { return level >= 0.0f && level <= 1.0f; }
 
+// Waits (at most 2 s) until a notifier has sent the notifications of the block's generation.
+void WaitForDelivery(std::uint64_t generation) noexcept {
+    const SharedBlock* s = Shared();
+    if (!s) return;
+    const ULONGLONG until = ::GetTickCount64() + 2000;
+    for (;;) {
+        {
+            SharedBlock::Guard g(*s);
+            if (g->delivered >= generation) return;
+        }
+        if (::GetTickCount64() >= until) return;
+        ::Sleep(1);
+    }
+}
+
 // ---- reference counting and object accounting -------------------------------------------
 
 class Counted {
@@ -367,11 +382,24 @@ public:
             SharedBlock::Guard g(*s);
             ++g->counters.getMasterLevel;
         }
-        return WithDevice([&](blk::Block& b, blk::Device& d) {
-            if (b.readFails) return E_FAIL;  // the output stays as the caller left it
+        std::uint64_t changed = 0;  // the generation of a change made after this read, to wait for
+        const HRESULT hr = WithDevice([&](blk::Block& b, blk::Device& d) {
+            if (b.failReads > 0) {
+                --b.failReads;
+                return E_FAIL;  // the output stays as the caller left it
+            }
+            if (b.readFails) return E_FAIL;
             *level = d.level;
+            if (b.afterRead > 0 && --b.afterRead == 0) {
+                if (b.afterReadChange == blk::kRemoveReadDevice) blk::Remove(d, true);
+                if (b.afterReadChange == blk::kSwitchDefault) b.defaultDevice = 1 - device_;
+                ++b.generation;
+                if (!b.holdNotifications && b.counters.registeredCallbacks > 0) changed = b.generation;
+            }
             return S_OK;
         });
+        if (changed) WaitForDelivery(changed);
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE SetChannelVolumeLevel(UINT, float, LPCGUID) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetChannelVolumeLevelScalar(UINT channel, float level, LPCGUID) override {
@@ -508,6 +536,11 @@ public:
             SharedBlock::Guard g(*s);
             ++g->counters.getDefaultEndpoint;
             device = blk::EffectiveDefault(*g);
+            // A device that appears inside this lookup: found by the next one.
+            if (g->appearInLookup > 0 && --g->appearInLookup == 0) {
+                g->noDevice = 0;
+                ++g->generation;
+            }
         }
         if (flow != eRender && flow != eCapture) return E_INVALIDARG;
         if (role != eConsole && role != eMultimedia && role != eCommunications) return E_INVALIDARG;

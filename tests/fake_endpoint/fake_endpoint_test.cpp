@@ -23,6 +23,7 @@ using Microsoft::WRL::ComPtr;
 using kelvaro::fake_endpoint::Device;
 using kelvaro::fake_endpoint::DeviceId;
 using kelvaro::fake_endpoint::EndpointControl;
+using kelvaro::fake_endpoint::ReadChange;
 
 const CLSID kClassMMDeviceEnumerator = {
     0xBCDE0395, 0xE52F, 0x467C, {0x8E, 0x3D, 0xC4, 0x57, 0x92, 0x91, 0x69, 0x2E}};
@@ -180,6 +181,76 @@ TEST_F(FakeEndpointTest, MuteAndFailedReads) {
     Endpoint().SetReadFails(false);
     EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), S_OK);
     EXPECT_EQ(level, 0.3f);
+}
+
+TEST_F(FakeEndpointTest, CountedSwitchesFireInsideTheirCall) {
+    auto e = NewEnumerator();
+    ComPtr<IMMDevice> a;
+    ASSERT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &a), S_OK);
+    auto v = Activate(a.Get());
+    Endpoint().SetLevel(Device::A, 0.42f);
+    float level = 0.875f;
+
+    // The next two reads fail and leave the output alone; the third reads.
+    Endpoint().FailNextReads(2);
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), E_FAIL);
+    EXPECT_EQ(Endpoint().ReadsLeftToFail(), 1);
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), E_FAIL);
+    EXPECT_EQ(level, 0.875f);
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), S_OK);
+    EXPECT_EQ(level, 0.42f);
+    EXPECT_EQ(Endpoint().ReadsLeftToFail(), 0);
+
+    // Removed right after the second successful read from now: a failed read does not count,
+    // the second read still answers, the call after it finds the device gone.
+    Endpoint().ChangeAfterRead(ReadChange::RemoveDevice, 2);
+    Endpoint().FailNextReads(1);
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), E_FAIL);
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), S_OK);
+    EXPECT_FALSE(Endpoint().Removed(Device::A));
+    EXPECT_TRUE(Endpoint().ChangeAfterReadPending());
+    level = 0.0f;
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), S_OK);
+    EXPECT_EQ(level, 0.42f);
+    EXPECT_FALSE(Endpoint().ChangeAfterReadPending());
+    EXPECT_TRUE(Endpoint().Removed(Device::A));
+    EXPECT_EQ(Endpoint().CurrentDefault(), Device::B);
+    EXPECT_EQ(v->SetMasterVolumeLevelScalar(0.1f, nullptr), static_cast<HRESULT>(0x88890004));
+
+    // The default moves to the other device right after a read of B.
+    ComPtr<IMMDevice> b;
+    ASSERT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &b), S_OK);
+    auto vb = Activate(b.Get());
+    Endpoint().SetRemoved(Device::A, false);
+    Endpoint().SetDefault(Device::B);
+    Endpoint().ChangeAfterRead(ReadChange::SwitchDefault);
+    EXPECT_EQ(vb->GetMasterVolumeLevelScalar(&level), S_OK);
+    EXPECT_EQ(level, 0.25f);
+    EXPECT_EQ(Endpoint().CurrentDefault(), Device::A);
+    EXPECT_EQ(vb->SetMasterVolumeLevelScalar(0.3f, nullptr), S_OK) << "B itself is still there";
+
+    // With 'no device' on, the second lookup from now still finds none; the third finds A.
+    Endpoint().SetNoDevice(true);
+    Endpoint().AppearInLookup(2);
+    for (int lookup = 1; lookup <= 2; ++lookup) {
+        ComPtr<IMMDevice> none;
+        EXPECT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &none), static_cast<HRESULT>(0x80070490)) << lookup;
+        EXPECT_EQ(none, nullptr);
+        EXPECT_EQ(Endpoint().CurrentDefault().has_value(), lookup == 2) << lookup;
+    }
+    ComPtr<IMMDevice> found;
+    ASSERT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &found), S_OK);
+    EXPECT_EQ(IdOf(found.Get()), DeviceId(Device::A));
+
+    // Reset disarms what has not fired.
+    Endpoint().FailNextReads(3);
+    Endpoint().ChangeAfterRead(ReadChange::RemoveDevice);
+    Endpoint().Reset();
+    EXPECT_EQ(Endpoint().ReadsLeftToFail(), 0);
+    EXPECT_FALSE(Endpoint().ChangeAfterReadPending());
+    auto fresh = Activate(found.Get());
+    EXPECT_EQ(fresh->GetMasterVolumeLevelScalar(&level), S_OK);
+    EXPECT_FALSE(Endpoint().Removed(Device::A));
 }
 
 TEST_F(FakeEndpointTest, ObjectsOfARemovedDeviceStayInvalid) {
@@ -371,6 +442,54 @@ TEST_F(FakeEndpointTest, NotificationsComeFromTheDllsOwnThread) {
     Endpoint().SetDefault(Device::B);
     EXPECT_FALSE(Endpoint().WaitForNotifications(std::chrono::milliseconds(100)));
     EXPECT_TRUE(recorder.Take().empty());
+}
+
+// A change right after a read is reported before that read returns, unless held.
+TEST_F(FakeEndpointTest, AChangeAfterAReadIsNotifiedBeforeTheReadReturns) {
+    Recorder recorder;
+    auto e = NewEnumerator();
+    ASSERT_EQ(e->RegisterEndpointNotificationCallback(&recorder), S_OK);
+    ComPtr<IMMDevice> a;
+    ASSERT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &a), S_OK);
+    auto v = Activate(a.Get());
+    float level = 0.0f;
+
+    Endpoint().ChangeAfterRead(ReadChange::SwitchDefault);
+    ASSERT_TRUE(Endpoint().WaitForNotifications()) << "arming alone changes nothing to report";
+    ASSERT_TRUE(recorder.Take().empty());
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), S_OK);
+    auto got = recorder.Take();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, "default");
+    EXPECT_EQ(got[0].id, DeviceId(Device::B));
+
+    Endpoint().SetDefault(Device::A);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    recorder.Take();
+    Endpoint().ChangeAfterRead(ReadChange::RemoveDevice);
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), S_OK);
+    got = recorder.Take();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1].kind, "removed");
+    EXPECT_EQ(got[1].id, DeviceId(Device::A));
+
+    // Held: the read returns without waiting, the notifications come once released.
+    Endpoint().SetRemoved(Device::A, false);
+    Endpoint().SetDefault(Device::A);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    recorder.Take();
+    auto fresh = Activate(a.Get());
+    Endpoint().SetHoldNotifications(true);
+    Endpoint().ChangeAfterRead(ReadChange::RemoveDevice);
+    const ULONGLONG before = ::GetTickCount64();
+    EXPECT_EQ(fresh->GetMasterVolumeLevelScalar(&level), S_OK);
+    EXPECT_LT(::GetTickCount64() - before, 500u);
+    EXPECT_TRUE(recorder.Take().empty());
+    Endpoint().SetHoldNotifications(false);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    EXPECT_EQ(recorder.Take().size(), 4u);
+
+    ASSERT_EQ(e->UnregisterEndpointNotificationCallback(&recorder), S_OK);
 }
 
 TEST_F(FakeEndpointTest, ReleasingEverythingBringsTheLiveCountBackToZero) {
