@@ -456,7 +456,13 @@ TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
     if (c.firstComesForward) {
         EXPECT_EQ(::GetForegroundWindow(), firstMain) << "the first instance's window was not brought forward";
     } else {
-        EXPECT_EQ(::GetForegroundWindow(), holder.window()) << "something took the foreground";
+        // Neither instance takes the foreground. (Where it goes when the notice closes is the
+        // system's: under load Wine's X focus sometimes falls back to the desktop.)
+        HWND foreground = ::GetForegroundWindow();
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(foreground, &owner);
+        EXPECT_TRUE(owner != first.pid() && owner != second.pid())
+            << "a window of the program took the foreground: " << foreground;
     }
     if (c.firstHidden) {
         EXPECT_EQ(TrayIconCount(), 1u) << "the first instance stays in the tray";

@@ -223,6 +223,26 @@ TEST(CodePage, IsTheOneOfTheRunsLocale) {
     EXPECT_EQ(HexBytes(texts::kSection), "C5 E4 D6 C3");
 }
 
+// The prefix the test runs in is the Windows it claims to be: 64-bit Windows 10 runs this
+// 32-bit program under WoW64, the 32-bit prefix without it (scripts/wine-exec names the kind).
+TEST(Platform, IsTheWindowsOfTheRunsPrefix) {
+    const char* arch = std::getenv("KELVARO_WINE_ARCH");
+    ASSERT_TRUE(arch != nullptr) << "run the tests with scripts/test";
+    BOOL wow64 = FALSE;
+    ASSERT_TRUE(::IsWow64Process(::GetCurrentProcess(), &wow64));
+    EXPECT_EQ(wow64 != FALSE, std::string(arch) == "win64") << "KELVARO_WINE_ARCH=" << arch;
+
+    using GetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+    auto getVersion = reinterpret_cast<GetVersionFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll"), "RtlGetVersion")));
+    ASSERT_TRUE(getVersion != nullptr);
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    ASSERT_EQ(getVersion(&version), 0);
+    EXPECT_EQ(version.dwMajorVersion, 10u);
+    EXPECT_EQ(version.dwMinorVersion, 0u);
+}
+
 class Texts : public E2e {};
 
 TEST_F(Texts, ControlsShowTheirInitialTexts) {
@@ -272,6 +292,12 @@ TEST_F(Texts, TypingLimitCountsGbkBytes) {
     p.mainWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(PlaceOf(c.control).name) + ": " + c.what);
+        // Every tick shows the volume in 当前 again: its case starts right after a tick, so that
+        // clearing and typing fall between two.
+        if (c.control == Control::当前) {
+            const auto sets = p.endpoint().SetCount();
+            ASSERT_TRUE(WaitUntil([&] { return p.endpoint().SetCount() > sets; }, 2500ms, Ms{1})) << "no tick";
+        }
         ASSERT_TRUE(p.clear(c.control));
         ASSERT_EQ(p.text(c.control), "");
         ASSERT_TRUE(p.type(c.control, c.typed));
@@ -489,9 +515,12 @@ TEST_F(E2e, TypingIntoCurrentSetsTheVolumeAndTheTickShowsChangesFromOutside) {
         }
         ASSERT_TRUE(p.type(Control::当前, st.typed));
         EXPECT_NEAR(e.Level(Device::A), st.level, 1e-6);
-        // The next tick may already have shown the volume again ("-20" becomes "0").
+        // The next tick may already have shown the volume again ("-20" becomes "0"), and the
+        // one after a clearing may have shown "0" before the keys arrived ("042").
         auto t = p.text(Control::当前).value_or("?");
-        EXPECT_TRUE(t == st.shown || t == std::to_string(static_cast<int>(st.level * 100 + 0.5f))) << t;
+        EXPECT_TRUE(t == st.shown || t == "0" + st.shown ||
+                    t == std::to_string(static_cast<int>(st.level * 100 + 0.5f)))
+            << t;
     }
     e.SetLevel(Device::A, 0.8f);
     EXPECT_TRUE(WaitUntil([&] { return p.text(Control::当前) == "80"; }, 3000ms))
