@@ -41,9 +41,10 @@ TEST_P(Schedule, AppliesTheTargetInTheChosenSecondAfterThatTicksRefresh) {
     EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())),
               Printable(SettingsBytes({{texts::kKeyTarget, c.targetShown}})));
 
-    // The second that begins two to three seconds from now; the fields get its local hour,
-    // minute and second (FILETIME arithmetic carries over minutes, hours and days).
-    const std::uint64_t at = (SecondOf(UtcNow()) + 3) * kTicksPerSecond;
+    // The first second that begins at least 1.2 s from now (setting the fields takes well
+    // under the 500 ms checked below); the fields get its local hour, minute and second
+    // (FILETIME arithmetic carries over minutes, hours and days).
+    const std::uint64_t at = (SecondOf(UtcNow() + 1200 * kTicksPerMs) + 1) * kTicksPerSecond;
     const SYSTEMTIME local = LocalTimeOf(at);
     const std::string hour = std::to_string(local.wHour), minute = std::to_string(local.wMinute),
                       second = std::to_string(local.wSecond);
