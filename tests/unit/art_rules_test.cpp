@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ui/blend_rules.h"
+#include "ui/ico_rules.h"
+
+namespace kelvaro::ui {
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Blending the buttons' pictures over the window's background.
+
+TEST(BlendChannel, WeighsBothColoursByAlphaAndRoundsToNearest) {
+    const struct {
+        uint8_t over, under, alpha, expected;
+    } cases[] = {
+        {200, 10, 255, 200},  // opaque: the picture alone
+        {200, 10, 0, 10},     // transparent: the background alone
+        {255, 0, 128, 128},   // 255 * 128 / 255 = 128 exactly
+        {0, 255, 128, 127},   // 255 * 127 / 255 = 127 exactly
+        {100, 0, 128, 50},    // 50.196... rounds down
+        {101, 0, 128, 51},    // 50.698... rounds up
+        {1, 0, 128, 1},       // 0.502 rounds up
+        {1, 0, 127, 0},       // 0.498 rounds down
+        {255, 255, 77, 255},  // the same colour either way keeps it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BlendChannel(c.over, c.under, c.alpha), c.expected)
+            << int(c.over) << " over " << int(c.under) << " at " << int(c.alpha);
+}
+
+TEST(BlendOverBackground, GivesOpaqueBgrxPixelsInOrder) {
+    const std::vector<uint8_t> rgba = {
+        0x11, 0x22, 0x33, 255,  // opaque: its own colour
+        0xFF, 0x00, 0x00, 0,    // transparent: the background
+        0xFF, 0xFF, 0xFF, 128,  // half over the background
+    };
+    const Rgb bg{0x10, 0x80, 0xF0};
+    const std::vector<uint32_t> out = BlendOverBackground(rgba, bg);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], 0xFF112233u) << std::hex << out[0];  // red in bits 16..23, blue lowest
+    EXPECT_EQ(out[1], 0xFF1080F0u) << std::hex << out[1];
+    EXPECT_EQ(out[2], 0xFF000000u | (uint32_t{BlendChannel(0xFF, 0x10, 128)} << 16) |
+                          (uint32_t{BlendChannel(0xFF, 0x80, 128)} << 8) | BlendChannel(0xFF, 0xF0, 128))
+        << std::hex << out[2];
+    EXPECT_EQ(BlendOverBackground({1, 2, 3, 4, 5, 6}, bg).size(), 1u) << "a trailing partial pixel is left out";
+    EXPECT_TRUE(BlendOverBackground({}, bg).empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Finding the image of one size in an ICO file.
+
+struct Entry {
+    uint8_t width, height;
+    uint32_t size, offset;
+};
+
+// An ICO file: the header, the directory, then `tail` bytes of image data.
+std::vector<uint8_t> Ico(const std::vector<Entry>& entries, size_t tail, uint16_t type = 1) {
+    std::vector<uint8_t> b = {0, 0, uint8_t(type), uint8_t(type >> 8), uint8_t(entries.size()),
+                              uint8_t(entries.size() >> 8)};
+    for (const Entry& e : entries) {
+        const uint8_t entry[16] = {e.width, e.height, 0, 0, 1, 0, 32, 0,
+                                   uint8_t(e.size), uint8_t(e.size >> 8), uint8_t(e.size >> 16), uint8_t(e.size >> 24),
+                                   uint8_t(e.offset), uint8_t(e.offset >> 8), uint8_t(e.offset >> 16),
+                                   uint8_t(e.offset >> 24)};
+        b.insert(b.end(), entry, entry + 16);
+    }
+    b.resize(b.size() + tail, 0xAB);
+    return b;
+}
+
+TEST(FindIcoImage, TakesTheEntryOfTheSizeWhoseDataLiesInTheFile) {
+    // Header 6 + two entries 32: data starts at 38.
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        int size;
+        std::optional<size_t> offset, length;
+    } cases[] = {
+        {"the second entry of two", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 32, 48, 20},
+        {"the first entry of two", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 16, 38, 10},
+        {"no entry of that size", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 48, {}, {}},
+        {"width byte 0 means 256", Ico({{0, 0, 4, 22}}, 4), 256, 22, 4},
+        {"width and height must both match", Ico({{32, 16, 4, 22}}, 4), 32, {}, {}},
+        {"data ending exactly at the end", Ico({{32, 32, 8, 22}}, 8), 32, 22, 8},
+        {"data running one byte past the end", Ico({{32, 32, 9, 22}}, 8), 32, {}, {}},
+        {"an offset past the end", Ico({{32, 32, 1, 4000}}, 8), 32, {}, {}},
+        {"a size that would wrap around", Ico({{32, 32, 0xFFFFFFF0u, 22}}, 8), 32, {}, {}},
+        {"an empty image", Ico({{32, 32, 0, 22}}, 8), 32, {}, {}},
+        {"a cursor file, not an icon", Ico({{32, 32, 8, 22}}, 8, 2), 32, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto image = FindIcoImage(c.file.data(), c.file.size(), c.size);
+        ASSERT_EQ(image.has_value(), c.offset.has_value());
+        if (!image) continue;
+        EXPECT_EQ(image->offset, *c.offset);
+        EXPECT_EQ(image->size, *c.length);
+    }
+}
+
+TEST(FindIcoImage, ADirectoryLongerThanTheFileEndsTheSearch) {
+    std::vector<uint8_t> file = Ico({{16, 16, 4, 38}, {32, 32, 4, 42}}, 8);
+    file[4] = 5;  // five entries claimed, two there
+    EXPECT_FALSE(FindIcoImage(file.data(), file.size(), 48).has_value());
+    EXPECT_TRUE(FindIcoImage(file.data(), file.size(), 32).has_value()) << "entries before the cut still count";
+    file.resize(20);  // the file ends inside the first entry
+    EXPECT_FALSE(FindIcoImage(file.data(), file.size(), 16).has_value());
+    EXPECT_FALSE(FindIcoImage(file.data(), 5, 16).has_value()) << "shorter than the header";
+    EXPECT_FALSE(FindIcoImage(nullptr, 100, 16).has_value());
+}
+
+}  // namespace
+}  // namespace kelvaro::ui
