@@ -64,6 +64,7 @@ bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
     ::CreateWindowExW(0, kMainClass, L"", WS_MINIMIZEBOX | WS_CLIPCHILDREN, w.left, w.top, w.width,
                       w.height, owner_.get(), nullptr, module, this);
     if (!hwnd_) return false;
+    requests_.Open();
 
     // A top-level window is given a caption at creation; take every frame bit away again.
     const LONG style = ::GetWindowLongW(hwnd_, GWL_STYLE);
@@ -140,6 +141,7 @@ void MainWindow::FitEditHeights() {
 }
 
 void MainWindow::Destroy() {
+    requests_.Close();
     if (hwnd_ && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
     owner_.reset();
 }
@@ -235,15 +237,23 @@ std::vector<uint8_t> MainWindow::Icon() const {
 
 EditField* MainWindow::EditOf(Control field) const { return edits_[static_cast<size_t>(field)].get(); }
 
-void MainWindow::CallOnGuiThread(const std::function<void()>& fn) const {
-    if (::GetCurrentThreadId() == guiThread_ || !hwnd_) {
+bool MainWindow::CallOnGuiThread(const std::function<void()>& fn) const {
+    if (guiThread_ != 0 && ::GetCurrentThreadId() == guiThread_) {
         fn();
-        return;
+        return true;
     }
     // Sent messages from another thread are served only when the GUI thread fetches messages,
-    // that is once it is back in a message loop: the caller waits until then.
-    ::SendMessageW(hwnd_, kGuiCallMessage, 0, reinterpret_cast<LPARAM>(&fn));
+    // that is once it is back in a message loop: the caller waits until then. The nudge is
+    // made under the queue's lock while it is open, before WM_DESTROY closes it, so the
+    // window still exists.
+    return requests_.Call(fn, [this] {
+        return ::SendNotifyMessageW(hwnd_, kServeRequestsMessage, 0, 0) != FALSE;
+    });
 }
+
+void MainWindow::StopServingRequests() { requests_.Close(); }
+
+bool MainWindow::ServesRequests() const { return requests_.IsOpen(); }
 
 std::string MainWindow::Text(Control field) const {
     std::string text;
@@ -313,6 +323,7 @@ void MainWindow::OnLeftButtonDown() noexcept {
 }
 
 void MainWindow::OnDestroy() noexcept {
+    requests_.Close();
     ::KillTimer(hwnd_, kTimerId);
     events_->OnDestroying();
     ::PostQuitMessage(0);
@@ -343,8 +354,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case kTrayCallbackMessage:
         if (const auto kind = TrayEventKind(static_cast<uint32_t>(lp))) events_->OnTrayEvent(*kind);
         return 0;
-    case kGuiCallMessage:
-        if (lp) (*reinterpret_cast<const std::function<void()>*>(lp))();
+    case kServeRequestsMessage:
+        requests_.ServeAll();
         return 0;
     case WM_CLOSE:
         // Alt+F4 and the like ask like the close button.

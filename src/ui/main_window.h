@@ -2,7 +2,7 @@
 // no taskbar button), with the form's controls and its once-a-second timer. Other parts of the
 // program act on it only through these operations, on the GUI thread; Text and SetText may also
 // be called from a worker thread, which then waits until the GUI thread, back in its message
-// loop, has carried the request out.
+// loop, has carried the request out (or the window has stopped serving requests).
 #pragma once
 
 #include <windows.h>
@@ -19,6 +19,7 @@
 #include "app/tick_rules.h"
 #include "ui/edit_field.h"
 #include "ui/form.h"
+#include "ui/gui_requests.h"
 #include "ui/label_control.h"
 #include "ui/picture_button.h"
 #include "win/scoped.h"
@@ -72,6 +73,7 @@ public:
     void SetHeight(int32_t v);
     std::vector<uint8_t> Icon() const;  // the program's icon image set, as ICO file bytes
 
+    // From another thread: the empty text, and no change, once the window serves no requests.
     std::string Text(Control field) const;
     void SetText(Control field, std::string_view gbk);
 
@@ -79,11 +81,19 @@ public:
     // ticks just after each whole second of the clock, once per clock second.
     void SetTimerPeriod(int32_t ms);
 
-    // Runs fn on the GUI thread and waits for it (at once when called there).
-    void CallOnGuiThread(const std::function<void()>& fn) const;
+    // Runs fn on the GUI thread and waits for it: at once when called there; from another
+    // thread the request waits in the window's queue until the GUI thread, back in a message
+    // loop, serves it. Gives false, fn not run, when the window serves no requests: before it
+    // is created, once StopServingRequests has been called, and once it is being destroyed.
+    bool CallOnGuiThread(const std::function<void()>& fn) const;
 
-    // The message that carries a CallOnGuiThread request to the GUI thread.
-    static constexpr UINT kGuiCallMessage = WM_APP + 1;
+    // Refuses the requests of other threads that wait and all later ones (shutdown begins).
+    void StopServingRequests();
+    bool ServesRequests() const;
+
+    // Tells the GUI thread to serve the queue of requests. It carries nothing: whatever its
+    // wParam and lParam and whoever sends it, it runs only what this process queued.
+    static constexpr UINT kServeRequestsMessage = WM_APP + 1;
 
 private:
     template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -117,6 +127,8 @@ private:
     std::array<std::unique_ptr<EditField>, kControlCount> edits_{};
     std::array<std::unique_ptr<LabelControl>, kControlCount> labels_{};
     std::array<std::unique_ptr<PictureButton>, kControlCount> buttons_{};
+
+    mutable GuiRequests requests_;
 };
 
 }  // namespace kelvaro::ui

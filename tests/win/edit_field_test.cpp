@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +290,106 @@ TEST_F(WorkerRequests, StartedInsideTick) {
     window_.SetTimerPeriod(50);
     ASSERT_TRUE(PumpUntil([&] { return started; }, 3000)) << "no tick";
     ExpectServedInOrder();
+}
+
+// Once the window serves no more requests (shutdown has begun, or it is gone), a worker's
+// request, waiting or new, runs nowhere: a read gives the empty text and a write changes
+// nothing and runs no handler, on no thread.
+TEST_F(EditBoxes, RequestsOfWorkersRunNowhereOnceTheWindowStopsServing) {
+    std::atomic<int> step{0};
+    std::string waitingRead = "unset", laterRead = "unset";
+    bool waitingServed = true;
+    std::thread worker([&] {
+        step = 1;
+        waitingServed = window_.CallOnGuiThread([&] { waitingRead = window_.Text(Control::目标音量); });
+        if (!waitingServed) waitingRead = window_.Text(Control::目标音量);
+        step = 2;
+        window_.SetText(Control::目标音量, "42");
+        laterRead = window_.Text(Control::目标音量);
+        step = 3;
+    });
+    const ULONGLONG until = ::GetTickCount64() + 2000;
+    while (step == 0 && ::GetTickCount64() < until) ::Sleep(1);
+    ::Sleep(100);  // the worker waits in its request: this thread serves nothing meanwhile
+    window_.StopServingRequests();
+    const bool returned = PumpUntil([&] { return step.load() == 3; }, 3000);
+    worker.join();
+    ASSERT_TRUE(returned);
+    EXPECT_FALSE(waitingServed);
+    EXPECT_EQ(waitingRead, "");
+    EXPECT_EQ(laterRead, "");
+    EXPECT_TRUE(events_.TextsOf(Control::目标音量).empty()) << "a refused write ran the field's handler";
+    EXPECT_EQ(window_.Text(Control::目标音量), "100") << "on the GUI thread the field is as it was";
+
+    // The same once the window is gone.
+    window_.Destroy();
+    std::string goneRead = "unset";
+    std::thread late([&] {
+        window_.SetText(Control::目标音量, "42");
+        goneRead = window_.Text(Control::目标音量);
+    });
+    late.join();
+    EXPECT_EQ(goneRead, "");
+    EXPECT_TRUE(events_.TextsOf(Control::目标音量).empty());
+}
+
+// The message that tells the GUI thread to serve its queue, forged by another thread with any
+// values: it runs nothing, reads through no pointer and changes nothing. A handler sees every
+// access violation in this process while the messages arrive.
+LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info);
+std::atomic<int> g_accessViolations{0};
+LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info) {
+    if (info->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) ++g_accessViolations;
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+TEST_F(EditBoxes, ForgedServeMessagesFromAnotherThreadRunNothingAndChangeNothing) {
+    std::atomic<bool> called{false};
+    const std::function<void()> bait = [&] { called = true; };  // what an old-style message would call
+    static const unsigned char garbage[64] = {0x10, 0x20, 0x30};
+    const struct {
+        WPARAM wp;
+        LPARAM lp;
+    } forged[] = {
+        {0, 0},
+        {0, 0x10},
+        {1, 0x18},
+        {0xFFFFFFFF, static_cast<LPARAM>(0xFFFFFFFF)},
+        {0x12345678, static_cast<LPARAM>(0x7FFE0000)},
+        {0, reinterpret_cast<LPARAM>(&bait)},
+        {reinterpret_cast<WPARAM>(&bait), reinterpret_cast<LPARAM>(garbage)},
+    };
+    std::vector<std::string> before;
+    for (const Control c : kEdits) before.push_back(window_.Text(c));
+    PumpFor(50);
+    events_.Clear();
+
+    g_accessViolations = 0;
+    void* handler = ::AddVectoredExceptionHandler(1, &CountAccessViolations);
+    ASSERT_NE(handler, nullptr);
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        for (const auto& f : forged) {
+            ::SendMessageW(window_.Handle(), ui::MainWindow::kServeRequestsMessage, f.wp, f.lp);
+            ::PostMessageW(window_.Handle(), ui::MainWindow::kServeRequestsMessage, f.wp, f.lp);
+            ++sent;
+        }
+    });
+    const bool allSent = PumpUntil([&] { return sent.load() == static_cast<int>(std::size(forged)); }, 5000);
+    PumpFor(100);  // the posted ones too
+    sender.join();
+    ::RemoveVectoredExceptionHandler(handler);
+
+    ASSERT_TRUE(allSent);
+    EXPECT_EQ(g_accessViolations.load(), 0) << "an access violation while the forged messages were handled";
+    EXPECT_FALSE(called.load()) << "a function named by a message's lParam was called";
+    std::vector<std::string> after;
+    for (const Control c : kEdits) after.push_back(window_.Text(c));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(events_.texts.empty());
+    EXPECT_TRUE(events_.clicks.empty());
+    EXPECT_TRUE(::IsWindow(window_.Handle()));
+    EXPECT_TRUE(window_.ServesRequests());
 }
 
 }  // namespace
