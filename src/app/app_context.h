@@ -17,8 +17,8 @@ struct AppContext {
     ui::MainWindow& window;
     VolumeController& volume;
     ui::TrayIcon& tray;
-    std::string runDirectory;    // the exe's folder, never ending in a backslash (GBK)
-    std::string executableName;  // the exe's file name with its extension (GBK)
+    std::wstring runDirectory;    // the exe's folder, never ending in a backslash
+    std::wstring executableName;  // the exe's file name with its extension
     void (*exitProgram)(uint32_t code);  // ends the program; never returns
 };
 

@@ -9,7 +9,7 @@
 #include "app/exit_routine_rules.h"
 #include "app/kelvaro_app.h"
 #include "text/codepage.h"
-#include "text/gbk_rules.h"
+#include "text/path_rules.h"
 #include "text/texts.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
@@ -34,18 +34,18 @@ void DestroyVolumeController() {
     if (g_program) g_program->volume.reset();
 }
 
-// The exe's full path as GBK, whatever the system's ANSI code page is.
-std::string ModulePath() {
+// The exe's full path, as the system gives it (empty when it does not fit).
+std::wstring ModulePath() {
     wchar_t path[MAX_PATH] = {};
     const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return FromUtf16(std::wstring_view(path, n < MAX_PATH ? n : 0));
+    return std::wstring(path, n < MAX_PATH ? n : 0);
 }
 
-void SetCurrentDirectoryTo(const std::string& runDirectory) {
+void SetCurrentDirectoryTo(const std::wstring& runDirectory) {
     if (runDirectory.empty()) return;
     // A bare drive ("C:") would mean that drive's current folder; the exe lies in its root.
-    const std::string dir = runDirectory.back() == ':' ? runDirectory + "\\" : runDirectory;
-    ::SetCurrentDirectoryW(ToUtf16(dir).c_str());
+    const std::wstring dir = runDirectory.back() == L':' ? runDirectory + L"\\" : runDirectory;
+    ::SetCurrentDirectoryW(dir.c_str());
 }
 
 [[noreturn]] void Shutdown(uint32_t code) {
@@ -80,9 +80,9 @@ int RunProgram(HINSTANCE module) {
     g_program = &program;
     program.guiThread = ::GetCurrentThreadId();
 
-    const std::string exePath = ModulePath();
+    const PathParts exePath = SplitPath(ModulePath());
     static AppContext app{program.window, *(program.volume = std::make_unique<VolumeController>()),
-                          program.tray, RunDirectoryOf(exePath), ExecutableNameOf(exePath), &ExitProgram};
+                          program.tray, exePath.directory, exePath.name, &ExitProgram};
     RegisterExitRoutine(&DestroyVolumeController);
     SetCurrentDirectoryTo(app.runDirectory);
 

@@ -65,7 +65,7 @@ void EnsureSingleInstance(AppContext& app, std::string& eventName, const SingleI
     }
 
     if (options.activate.value_or(false)) {
-        HWND running = FindMainWindowOfExe(app.executableName);
+        HWND running = FindMainWindowOfExe(FromUtf16(app.executableName));
         if (running && running != reinterpret_cast<HWND>(-1)) {
             if (!::IsWindowVisible(running)) ShowNotTopmost(running, false);
             if (::IsIconic(running)) ::OpenIcon(running);

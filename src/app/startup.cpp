@@ -8,6 +8,7 @@
 #include "settings/settings_file.h"
 #include "text/codepage.h"
 #include "text/gbk_rules.h"
+#include "text/path_rules.h"
 #include "text/texts.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
@@ -37,7 +38,7 @@ void WriteAutostartValue(const AppContext& app) {
     const SplitText keyAndName = SplitAtLastBackslash(texts::kAutostartPath);
     const std::wstring key = ToUtf16(keyAndName.before);
     const std::wstring name = ToUtf16(keyAndName.after);
-    const std::wstring data = ToUtf16("\"" + app.runDirectory + "\\" + app.executableName + "\"");
+    const std::wstring data = L"\"" + JoinPath(app.runDirectory, app.executableName) + L"\"";
 
     HKEY opened = nullptr;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_WRITE, &opened) != ERROR_SUCCESS &&

@@ -26,14 +26,6 @@ std::size_t FindLastBackslash(std::string_view text) {
     return found;
 }
 
-std::string RunDirectoryOf(std::string_view path) {
-    return SplitAtLastBackslash(path).before;
-}
-
-std::string ExecutableNameOf(std::string_view path) {
-    return SplitAtLastBackslash(path).after;
-}
-
 SplitText SplitAtLastBackslash(std::string_view text) {
     const std::size_t at = FindLastBackslash(text);
     if (at == std::string_view::npos) return {std::string(), std::string(text)};

@@ -15,12 +15,6 @@ bool IsGbkLeadByte(char c);
 // Gives the position of the last backslash that is a character of its own, or npos.
 std::size_t FindLastBackslash(std::string_view text);
 
-// Gives the path cut at its last backslash ("C:\Kelvaro.exe" gives "C:"; none gives "").
-std::string RunDirectoryOf(std::string_view path);
-
-// Gives the part of the path after its last backslash (the whole path when it has none).
-std::string ExecutableNameOf(std::string_view path);
-
 // A text split at its last backslash, which belongs to neither part.
 struct SplitText {
     std::string before;

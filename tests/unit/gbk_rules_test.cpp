@@ -25,8 +25,6 @@ class PathSplitTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(PathSplitTest, CutsAtTheLastRealBackslash) {
     const PathCase& c = GetParam();
-    EXPECT_EQ(RunDirectoryOf(c.path), c.directory) << c.name;
-    EXPECT_EQ(ExecutableNameOf(c.path), c.executable) << c.name;
     const SplitText split = SplitAtLastBackslash(c.path);
     EXPECT_EQ(split.before, c.directory) << c.name;
     EXPECT_EQ(split.after, c.executable) << c.name;

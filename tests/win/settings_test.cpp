@@ -49,27 +49,27 @@ TEST(FileExists, TellsFilesFromDirectoriesAndMissingEntries) {
     ::SetFileAttributesW((folder / L"readonly.ini").c_str(), FILE_ATTRIBUTE_READONLY);
     ::SetFileAttributesW((folder / L"system.ini").c_str(), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN);
 
-    const std::string base = folder.GbkPath();
+    const std::wstring base = folder.Path();
     const struct {
-        std::string path;
+        std::wstring path;
         bool exists;
     } cases[] = {
-        {base + "\\plain.ini", true},
-        {base + "\\hidden.ini", true},
-        {base + "\\readonly.ini", true},
-        {base + "\\system.ini", true},
-        {base + "\\sub", false},
-        {base + "\\Kelvaro.ini.d", false},
+        {base + L"\\plain.ini", true},
+        {base + L"\\hidden.ini", true},
+        {base + L"\\readonly.ini", true},
+        {base + L"\\system.ini", true},
+        {base + L"\\sub", false},
+        {base + L"\\Kelvaro.ini.d", false},
         {base, false},
-        {base + "\\missing.ini", false},
-        {base + "\\missing\\plain.ini", false},
-        {"", false},
-        {base + "\\" + wintest::Gbk(L"\u914D\u7F6E"), false},
-        {base + "\\" + wintest::Gbk(L"\u914D\u7F6E\\\u8BBE\u7F6E.ini"), true},
-        {base + "\\" + wintest::Gbk(L"\u914D\u7F6E\\\u8BBE.ini"), false},
+        {base + L"\\missing.ini", false},
+        {base + L"\\missing\\plain.ini", false},
+        {L"", false},
+        {base + L"\\\u914D\u7F6E", false},
+        {base + L"\\\u914D\u7F6E\\\u8BBE\u7F6E.ini", true},
+        {base + L"\\\u914D\u7F6E\\\u8BBE.ini", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(wintest::Gbk(c.path));
         EXPECT_EQ(FileExists(c.path), c.exists);
     }
 }
@@ -83,8 +83,8 @@ TEST(FileExists, RunsUnderTheAnsiCodePageOfItsLocale) {
 
 TEST(FileExists, SettingsFileIsKelvaroIniInTheRunDirectory) {
     TempFolder folder(L"settings-exists");
-    const std::string dir = folder.GbkPath();
-    EXPECT_EQ(SettingsFilePath(dir), dir + "\\Kelvaro.ini");
+    const std::wstring dir = folder.Path();
+    EXPECT_EQ(SettingsFilePath(dir), dir + L"\\Kelvaro.ini");
     EXPECT_FALSE(SettingsFileExists(dir));
     ASSERT_TRUE(::CreateDirectoryW((folder / L"Kelvaro.ini").c_str(), nullptr));
     EXPECT_FALSE(SettingsFileExists(dir)) << "a directory of that name is no settings file";
@@ -97,7 +97,7 @@ TEST(FileExists, SettingsFileIsKelvaroIniInTheRunDirectory) {
 
 TEST(SettingsFile, ReadingWhatIsMissingGivesEmpty) {
     TempFolder folder(L"read-missing");
-    const std::string dir = folder.GbkPath();
+    const std::wstring dir = folder.Path();
     EXPECT_EQ(ReadSetting(dir, kHour), "") << "no file";
     ASSERT_TRUE(wintest::WriteFileBytes(folder / L"Kelvaro.ini", "[other]\r\n" + Line(kHour, "7")));
     EXPECT_EQ(ReadSetting(dir, kHour), "") << "no section";
@@ -120,7 +120,7 @@ TEST(SettingsFile, LongValuesAreCutTo10239Bytes) {
         std::string value;
         for (size_t i = 0; i < c.length; ++i) value.push_back(static_cast<char>('0' + i % 10));
         ASSERT_TRUE(wintest::WriteFileBytes(folder / L"Kelvaro.ini", kHeader + Line(kTarget, value)));
-        const std::string got = ReadSetting(folder.GbkPath(), kTarget);
+        const std::string got = ReadSetting(folder.Path(), kTarget);
         EXPECT_EQ(got.size(), c.read);
         EXPECT_EQ(got, value.substr(0, c.read));
     }
@@ -128,7 +128,7 @@ TEST(SettingsFile, LongValuesAreCutTo10239Bytes) {
 
 TEST(SettingsFile, WriteCreatesReplacesAndKeepsEmptyValues) {
     TempFolder folder(L"write");
-    const std::string dir = folder.GbkPath();
+    const std::wstring dir = folder.Path();
     const std::wstring file = folder / L"Kelvaro.ini";
 
     WriteSetting(dir, kHour, "7");
@@ -153,7 +153,7 @@ TEST(SettingsFile, ReadsAFileWrittenByHand) {
     TempFolder folder(L"by-hand");
     ASSERT_TRUE(wintest::WriteFileBytes(folder / L"Kelvaro.ini", kHeader + Line(kHour, "7") + Line(kMinute, "30") +
                                                                      Line(kSecond, "0") + Line(kTarget, "20")));
-    const std::string dir = folder.GbkPath();
+    const std::wstring dir = folder.Path();
     EXPECT_EQ(ReadSetting(dir, kHour), "7");
     EXPECT_EQ(ReadSetting(dir, kMinute), "30");
     EXPECT_EQ(ReadSetting(dir, kSecond), "0");
@@ -182,7 +182,7 @@ protected:
     }
     void UseFolder(const std::wstring& tag) {
         folder_ = std::make_unique<TempFolder>(tag);
-        app_.runDirectory = folder_->GbkPath();
+        app_.runDirectory = folder_->Path();
     }
     std::string FileBytes() const { return wintest::ReadFileBytes(*folder_ / L"Kelvaro.ini"); }
 
@@ -190,7 +190,7 @@ protected:
     ui::MainWindow window_;
     VolumeController volume_;  // not used by these handlers
     ui::TrayIcon tray_;
-    AppContext app_{window_, volume_, tray_, "", "Kelvaro.exe", nullptr};
+    AppContext app_{window_, volume_, tray_, L"", L"Kelvaro.exe", nullptr};
     std::unique_ptr<TempFolder> folder_;
 };
 
@@ -282,7 +282,7 @@ TEST_F(Fields, LoadingBoundsValuesInFieldsAndFile) {
     EXPECT_EQ(window_.Text(Control::编辑框_分), "");
     EXPECT_EQ(window_.Text(Control::编辑框_秒), "");
     EXPECT_EQ(window_.Text(Control::目标音量), "100");
-    const std::string dir = app_.runDirectory;
+    const std::wstring dir = app_.runDirectory;
     EXPECT_EQ(ReadSetting(dir, kHour), "23");
     EXPECT_EQ(ReadSetting(dir, kTarget), "100");
     const std::string bytes = FileBytes();

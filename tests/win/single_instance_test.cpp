@@ -63,7 +63,7 @@ protected:
     ui::MainWindow window_;
     VolumeController volume_;
     ui::TrayIcon tray_;
-    AppContext app_{window_, volume_, tray_, "", "win_single_instance.exe", &RecordExit};
+    AppContext app_{window_, volume_, tray_, L"", L"win_single_instance.exe", &RecordExit};
 };
 
 TEST_F(Guard, TheFirstCallRunsOnAndALaterOneEndsTheProgram) {

@@ -1,0 +1,33 @@
+// The settings file's text: an INI file of GBK bytes, read and changed the way the system's
+// private-profile functions read and change one, without the file itself.
+//
+// Lines end in LF (a CR before it belongs to the line end). A line whose first non-blank
+// byte is '[' and that holds a ']' names a section (the text between '[' and the last ']',
+// blanks around it ignored); a line starting with ';' is a comment; any other line with an
+// '=' holds a key (the text before the first '=') and its value (the text after it), blanks
+// around both ignored. Section and key names match ignoring ASCII case; the bytes of
+// double-byte characters match as they are. Only the first section of a name is used, and
+// in it the first line of a key.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelvaro {
+
+// At most this many bytes of a value are read (the profile functions' 10,240-byte buffer
+// less its terminating NUL).
+inline constexpr std::size_t kIniValueLimit = 10239;
+
+// The key's value in the section, cut at kIniValueLimit bytes; empty when the section or
+// the key is missing.
+std::string ReadIniValue(std::string_view file, std::string_view section, std::string_view key);
+
+// The file with key=value in the section: the key's line replaced where it stands, or the
+// key added after the section's last non-blank line, or the section added at the file's end
+// with the key. Every other byte of the file stays as it was; the lines written end in CRLF.
+std::string WriteIniValue(std::string_view file, std::string_view section, std::string_view key,
+                          std::string_view value);
+
+}  // namespace kelvaro
