@@ -72,6 +72,10 @@ void ReplaceWholeFile(const std::wstring& path, bool exists, std::string_view by
             ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         written = file && WriteAll(file.get(), bytes);
     }
+    // A hidden or system file stays so (ReplaceFileW keeps that on Windows, not under Wine).
+    const DWORD old = exists ? ::GetFileAttributesW(path.c_str()) : INVALID_FILE_ATTRIBUTES;
+    const DWORD kept = old == INVALID_FILE_ATTRIBUTES ? 0 : old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    if (written && kept) ::SetFileAttributesW(temp, kept);
     const bool placed =
         written && (exists ? ::ReplaceFileW(path.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                                             nullptr) != FALSE

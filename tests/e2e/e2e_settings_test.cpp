@@ -149,5 +149,46 @@ TEST_F(SettingsFile, ADirectoryNamedLikeTheFileIsNoSettingsFile) {
     EXPECT_TRUE(inside.empty()) << "something was written into the directory: " << ToGbk(inside.front());
 }
 
+// A folder whose name has characters outside the system's ANSI code page (ö and é under code
+// page 936, 配置 under 1252) or outside GBK (ö): the settings are saved there and loaded at the
+// next start, and the autostart value names the exe where it really is.
+struct FolderCase {
+    const char* what;
+    const wchar_t* folder;
+};
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.what; }
+
+class SettingsFolder : public Scenario, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(SettingsFolder, HoldsTheSettingsAndTheAutostartPath) {
+    LaunchOptions o;
+    o.runName = GetParam().folder;
+    Program& first = Start(o);
+    first.mainWindow();
+    const std::wstring expected = L"\"" + first.exePath() + L"\"";
+    std::optional<std::wstring> value;
+    EXPECT_TRUE(WaitUntil([&] {
+        value = ReadRegistryText(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue);
+        return value == expected;
+    })) << "autostart value: " << (value ? HexBytes(std::string(reinterpret_cast<const char*>(value->data()),
+                                                             value->size() * sizeof(wchar_t)))
+                                         : std::string("missing"));
+    ASSERT_TRUE(first.type(Control::编辑框_时, "7"));
+    EXPECT_EQ(Printable(ReadFileBytes(first.settingsPath())), Printable(SettingsBytes({{kKeyHour, "7"}})));
+
+    o.keepRunDirectory = true;
+    Program& next = Start(o);
+    HWND main = next.mainWindow();
+    EXPECT_EQ(Shown(next, Control::编辑框_时), "7") << "loaded at the next start";
+    EXPECT_FALSE(::IsWindowVisible(main)) << "with its settings file the program starts in the tray";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SettingsFolder,
+                         ::testing::Values(FolderCase{"Plain", L"probe-plain"},
+                                           FolderCase{"Chinese", L"probe-\u914D\u7F6E"},
+                                           FolderCase{"OutsideGbk", L"probe-Bj\u00F6rn"},
+                                           FolderCase{"Accented", L"probe-Jos\u00E9"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace
 }  // namespace kelvaro::e2e::scenario

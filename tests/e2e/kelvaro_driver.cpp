@@ -314,6 +314,26 @@ std::optional<RegistryValue> ReadRegistryValue(HKEY root, const char* key, const
     return v;
 }
 
+std::optional<std::wstring> ReadRegistryText(HKEY root, const char* key, const char* name) {
+    HKEY raw = nullptr;
+    if (::RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) return std::nullopt;
+    win::ScopedRegKey k(raw);
+    const std::wstring wideName = FromGbk(name);
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    if (::RegQueryValueExW(k.get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_SZ || size % sizeof(wchar_t) != 0)
+        return std::nullopt;
+    std::wstring text(size / sizeof(wchar_t), L'\0');
+    if (::RegQueryValueExW(k.get(), wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
+                           &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    text.resize(size / sizeof(wchar_t));
+    if (text.empty() || text.back() != L'\0') return std::nullopt;  // REG_SZ data ends in its NUL
+    text.pop_back();
+    return text;
+}
+
 bool DeleteRegistryValue(HKEY root, const char* key, const char* name) {
     HKEY raw = nullptr;
     if (::RegOpenKeyExA(root, key, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)

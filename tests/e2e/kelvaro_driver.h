@@ -143,6 +143,9 @@ inline constexpr const char* kAutostartKey = "software\\microsoft\\windows\\Curr
 inline constexpr const char* kAutostartValue = "Kelvaro";
 
 std::optional<RegistryValue> ReadRegistryValue(HKEY root, const char* key, const char* name);
+// A REG_SZ value read in its UTF-16 form, without its terminating NUL; nullopt when it is
+// missing, of another type or not terminated.
+std::optional<std::wstring> ReadRegistryText(HKEY root, const char* key, const char* name);
 // Removes a value so that a test sees the program write it; true when it is gone after.
 bool DeleteRegistryValue(HKEY root, const char* key, const char* name);
 

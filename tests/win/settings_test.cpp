@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "volume/volume_controller.h"
+#include "win/scoped.h"
 #include "win_support.h"
 
 namespace kelvaro {
@@ -158,6 +160,183 @@ TEST(SettingsFile, ReadsAFileWrittenByHand) {
     EXPECT_EQ(ReadSetting(dir, kMinute), "30");
     EXPECT_EQ(ReadSetting(dir, kSecond), "0");
     EXPECT_EQ(ReadSetting(dir, kTarget), "20");
+}
+
+// Names in a folder: what is in it besides the entries named.
+std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    win::ScopedFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!search) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (::FindNextFileW(search.get(), &found));
+    return names;
+}
+
+// A write that cannot be made changes nothing and leaves no file of its own behind.
+TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
+    TempFolder folder(L"write-fails");
+    const std::wstring dir = folder.Path();
+    const std::wstring file = folder / L"Kelvaro.ini";
+    const std::string original = kHeader + Line(kHour, "7");
+
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    WriteSetting(dir, kHour, "8");
+    EXPECT_EQ(wintest::ReadFileBytes(file), original) << "a read-only file stays";
+    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+
+    {
+        // Held open by someone who lets nobody read it: it cannot be read, so it is not replaced
+        // by a file that would hold only the key written.
+        win::ScopedFileHandle held(
+            ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(ReadSetting(dir, kHour), "");
+        WriteSetting(dir, kMinute, "5");
+    }
+    EXPECT_EQ(wintest::ReadFileBytes(file), original) << "an unreadable file stays";
+    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+
+    ASSERT_TRUE(::DeleteFileW(file.c_str()));
+    ASSERT_TRUE(::CreateDirectoryW(file.c_str(), nullptr));
+    WriteSetting(dir, kHour, "8");
+    EXPECT_TRUE(EntriesOf(file).empty()) << "nothing is written into a directory of the file's name";
+    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+
+    WriteSetting(folder / L"missing", kHour, "8");
+    EXPECT_FALSE(wintest::FileIsThere(folder / L"missing")) << "no folder is made";
+}
+
+// A write replaces the file whole: its other lines, a hidden attribute and nothing else in the
+// folder stay.
+TEST(SettingsFile, AWriteReplacesTheFileAndKeepsTheRestOfIt) {
+    TempFolder folder(L"write-keeps");
+    const std::wstring file = folder / L"Kelvaro.ini";
+    const std::string handWritten = "; kept\r\n[other]\r\nx = 1\r\n\r\n" + kHeader + Line(kHour, "7") + "\r\n[last]\r\n";
+    ASSERT_TRUE(wintest::WriteFileBytes(file, handWritten));
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_NE(::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << "hidden sticks";
+    WriteSetting(folder.Path(), kTarget, "20");
+    EXPECT_EQ(wintest::ReadFileBytes(file),
+              "; kept\r\n[other]\r\nx = 1\r\n\r\n" + kHeader + Line(kHour, "7") + Line(kTarget, "20") + "\r\n[last]\r\n");
+    EXPECT_NE(::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(EntriesOf(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
+}
+
+// Folders whose names have characters outside the system's ANSI code page, or outside GBK.
+TEST(SettingsFile, AnyFolderNameHoldsItsSettings) {
+    for (const wchar_t* name : {L"probe-plain", L"probe-\u914D\u7F6E", L"probe-Bj\u00F6rn", L"probe-Jos\u00E9"}) {
+        SCOPED_TRACE(wintest::Gbk(name));
+        TempFolder folder(name);
+        EXPECT_FALSE(SettingsFileExists(folder.Path()));
+        WriteSetting(folder.Path(), kHour, "7");
+        EXPECT_TRUE(SettingsFileExists(folder.Path()));
+        EXPECT_EQ(wintest::ReadFileBytes(folder / L"Kelvaro.ini"), kHeader + Line(kHour, "7"));
+        EXPECT_EQ(ReadSetting(folder.Path(), kHour), "7");
+    }
+}
+
+// ---- Beside the system's profile functions ----
+
+// What one step of a sequence did: the value read, or the file's bytes after a write.
+struct ProfileStep {
+    const std::string* key;
+    std::optional<std::string> written;  // nullopt: a read
+};
+
+// The system's functions on an ANSI path (the test's folders have plain names).
+std::string SystemRead(const std::string& path, const std::string& key) {
+    std::vector<char> buffer(10240, '\0');
+    const DWORD n = ::GetPrivateProfileStringA(kSection.c_str(), key.c_str(), "", buffer.data(), 10240, path.c_str());
+    return std::string(buffer.data(), n < 10240 ? n : 0);
+}
+void SystemWrite(const std::string& path, const std::string& key, const std::string& value) {
+    ::WritePrivateProfileStringA(kSection.c_str(), key.c_str(), value.c_str(), path.c_str());
+}
+
+TEST(SettingsFile, ReadsWhatTheSystemsProfileFunctionsWrote) {
+    TempFolder folder(L"by-system");
+    const std::string path = folder.GbkPath() + "\\Kelvaro.ini";
+    const std::string fullWidth = "\xA3\xB1\xA3\xB5";
+    SystemWrite(path, kHour, "7");
+    SystemWrite(path, kMinute, fullWidth);
+    SystemWrite(path, kSecond, "");
+    SystemWrite(path, kTarget, "20");
+    SystemWrite(path, kHour, "8");
+    const std::wstring dir = folder.Path();
+    EXPECT_EQ(ReadSetting(dir, kHour), "8");
+    EXPECT_EQ(ReadSetting(dir, kMinute), fullWidth);
+    EXPECT_EQ(ReadSetting(dir, kSecond), "");
+    EXPECT_EQ(ReadSetting(dir, kTarget), "20");
+}
+
+// The files the settings tests use, each put through one sequence of reads and writes by the
+// system's profile functions and by the program's own: the same values read and the same bytes
+// after every write.
+TEST(SettingsFile, GivesTheSameBytesAsTheSystemsProfileFunctions) {
+    std::string longValue;
+    for (int i = 0; i < 12000; ++i) longValue.push_back(static_cast<char>('a' + i % 26));
+    const std::string fullWidth15 = "\xA3\xB1\xA3\xB5";
+    const std::string fullWidth60 = "\xA3\xB6\xA3\xB0";
+    const struct {
+        const char* name;
+        std::optional<std::string> file;  // nullopt: no file
+    } files[] = {
+        {"no file", std::nullopt},
+        {"empty", ""},
+        {"other section", "[other]\r\n" + Line(kHour, "7")},
+        {"one key", kHeader + Line(kMinute, "30")},
+        {"all four", kHeader + Line(kHour, "7") + Line(kMinute, "30") + Line(kSecond, "0") + Line(kTarget, "20")},
+        {"above the bounds", kHeader + Line(kHour, "30") + Line(kMinute, "5") + Line(kSecond, "6") + Line(kTarget, "150")},
+        {"text", kHeader + Line(kHour, "7") + Line(kMinute, "abc") + Line(kSecond, "0") + Line(kTarget, "20")},
+        {"full-width digits",
+         kHeader + Line(kHour, "7") + Line(kMinute, fullWidth15) + Line(kSecond, fullWidth60) + Line(kTarget, "20")},
+        {"missing target", kHeader + Line(kHour, "7") + Line(kMinute, "30") + Line(kSecond, "0")},
+        {"long value", kHeader + Line(kHour, "7") + Line(kMinute, longValue) + Line(kSecond, "0") + Line(kTarget, "20")},
+        {"hour and target", kHeader + Line(kHour, "30") + Line(kTarget, "150")},
+        {"odd texts", kHeader + Line(kHour, "4294967297") + Line(kMinute, fullWidth15) + Line(kSecond, "abc")},
+    };
+    // A start's loading (each key read and written back), then edits as the tests make them.
+    const std::vector<ProfileStep> sequence = {
+        {&kHour, std::nullopt},   {&kHour, "23"},   {&kMinute, std::nullopt}, {&kMinute, std::nullopt},
+        {&kSecond, std::nullopt}, {&kTarget, std::nullopt},
+        {&kHour, "2"},            {&kHour, "23"},   {&kHour, ""},             {&kTarget, "100"},
+        {&kMinute, fullWidth15},  {&kSecond, "59"}, {&kTarget, ""},           {&kHour, std::nullopt},
+        {&kTarget, std::nullopt}, {&kMinute, std::nullopt},
+    };
+    int n = 0;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        TempFolder system(L"profile-system-" + std::to_wstring(++n));
+        TempFolder own(L"profile-own-" + std::to_wstring(n));
+        const std::string systemPath = system.GbkPath() + "\\Kelvaro.ini";
+        if (f.file) {
+            ASSERT_TRUE(wintest::WriteFileBytes(system / L"Kelvaro.ini", *f.file));
+            ASSERT_TRUE(wintest::WriteFileBytes(own / L"Kelvaro.ini", *f.file));
+        }
+        int step = 0;
+        for (const ProfileStep& st : sequence) {
+            SCOPED_TRACE("step " + std::to_string(++step));
+            if (!st.written) {
+                // A read's value is what the loading writes back: the next write of a read key.
+                const std::string value = SystemRead(systemPath, *st.key);
+                EXPECT_EQ(ReadSetting(own.Path(), *st.key), value);
+                SystemWrite(systemPath, *st.key, value);
+                WriteSetting(own.Path(), *st.key, value);
+            } else {
+                SystemWrite(systemPath, *st.key, *st.written);
+                WriteSetting(own.Path(), *st.key, *st.written);
+            }
+            const std::string systemBytes = wintest::ReadFileBytes(system / L"Kelvaro.ini");
+            const std::string ownBytes = wintest::ReadFileBytes(own / L"Kelvaro.ini");
+            EXPECT_EQ(ownBytes.size(), systemBytes.size());
+            ASSERT_TRUE(ownBytes == systemBytes) << "own: " << ownBytes.substr(0, 200) << "\nsystem: " << systemBytes.substr(0, 200);
+        }
+    }
 }
 
 // ---- The four fields, on a real main window ----
