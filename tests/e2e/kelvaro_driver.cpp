@@ -366,6 +366,10 @@ bool HasWindowProperty(HWND w, const char* name) {
 std::wstring ExeUnderTest() {
     const char* unix = std::getenv("KELVARO_EXE");
     if (!unix || !*unix) throw DriverError("KELVARO_EXE is not set (run the tests with scripts/test)");
+    return WindowsPathOfExe(unix);
+}
+
+std::wstring WindowsPathOfExe(const char* unix) {
     // Wine's own mapping of a Unix path; Z:\ plus the path is what it gives by default.
     using ToDos = WCHAR* (*)(const char*);
     auto toDos = reinterpret_cast<ToDos>(

@@ -187,6 +187,8 @@ struct LaunchOptions {
 
 // The Windows path of the exe under test (env KELVARO_EXE, a Unix path).
 std::wstring ExeUnderTest();
+// The Windows path of an exe given by its Unix path; raises DriverError when it is missing.
+std::wstring WindowsPathOfExe(const char* unixPath);
 // C:\kelvaro-e2e\<name>\, created and emptied.
 std::wstring PrepareRunDirectory(const std::wstring& name);
 // A test name made fit for a folder name.

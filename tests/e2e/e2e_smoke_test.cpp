@@ -1,0 +1,103 @@
+// The program's main path in one run: it starts and shows its window with every control, a
+// field is saved, the pictures are drawn, and Yes to the close question ends it with code 0.
+// It runs on the development build and once more on the release build (with the release
+// exe as KELVARO_EXE, and the development exe as KELVARO_REFERENCE_EXE to draw against), so
+// that the release's size options are seen to change nothing the user meets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "e2e_texts.h"
+#include "kelvaro_driver.h"
+
+namespace kelvaro::e2e {
+namespace {
+
+constexpr Control kPictureButtons[] = {Control::关闭, Control::最小化, Control::HomepageButton};
+
+// The screen's pixels under the picture buttons of a shown, opaque main window.
+std::vector<COLORREF> PictureButtonPixels(Program& p) {
+    std::vector<COLORREF> pixels;
+    HDC screen = ::GetDC(nullptr);
+    for (Control c : kPictureButtons) {
+        RECT r{};
+        ::GetWindowRect(p.control(c), &r);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(::GetPixel(screen, x, y));
+    }
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+class Smoke : public ProgramTest {
+protected:
+    // The first start, shown and faded in to opaque.
+    HWND ShownAndOpaque(Program& p) {
+        HWND main = p.mainWindow();
+        EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) && LayeredAlpha(main) == BYTE{255}; }))
+            << "the first start shows the window and fades it in";
+        return main;
+    }
+};
+
+TEST_F(Smoke, StartsWithItsControlsSavesAFieldAndYesEndsIt) {
+    Program& p = Start();
+    HWND main = ShownAndOpaque(p);
+    ExpectAtItsPlace(main);
+    for (const ControlPlace& place : kControlPlaces) EXPECT_NE(p.control(place.control), nullptr) << place.name;
+    EXPECT_EQ(p.text(Control::目标音量), std::optional<std::string>("100"));
+
+    // Every button shows a picture, not a plain surface.
+    const std::vector<COLORREF> pixels = PictureButtonPixels(p);
+    const size_t perButton = pixels.size() / std::size(kPictureButtons);
+    for (size_t b = 0; b < std::size(kPictureButtons); ++b) {
+        bool varied = false;
+        for (size_t i = b * perButton; i < (b + 1) * perButton; ++i) varied |= pixels[i] != pixels[b * perButton];
+        EXPECT_TRUE(varied) << "picture button " << PlaceOf(kPictureButtons[b]).name << " shows no picture";
+    }
+
+    ASSERT_TRUE(p.type(Control::编辑框_时, "7"));
+    EXPECT_EQ(ReadFileBytes(p.settingsPath()), std::optional<std::string>(SettingsBytes({{texts::kKeyHour, "7"}})));
+
+    ASSERT_TRUE(p.click(Control::关闭));
+    HWND box = p.waitMessageBox();
+    ASSERT_NE(box, nullptr) << "no question after a click on the close button";
+    ExpectBoxTexts(box, texts::kCloseTitle, texts::kCloseText);
+    ASSERT_TRUE(PressButton(box, IDYES));
+    EXPECT_EQ(p.waitExit(), std::optional<DWORD>(0));
+}
+
+// The release exe draws its window's pictures exactly as the development exe does (the
+// release links a libpng configured for reading only, with other arithmetic).
+TEST_F(Smoke, PicturesAreDrawnAsByTheReferenceExe) {
+    const char* reference = std::getenv("KELVARO_REFERENCE_EXE");
+    if (!reference || !*reference) GTEST_SKIP() << "no reference exe (KELVARO_REFERENCE_EXE) for this run";
+
+    const std::vector<COLORREF> tested = [&] {
+        Program& p = Start();
+        ShownAndOpaque(p);
+        return PictureButtonPixels(p);
+    }();
+
+    const std::wstring name = RunName() + L"-reference";
+    const std::wstring dir = PrepareRunDirectory(name);
+    const std::wstring source = WindowsPathOfExe(reference);
+    ASSERT_TRUE(::CopyFileW(source.c_str(), (dir + L"Kelvaro.exe").c_str(), FALSE));
+    LaunchOptions o;
+    o.runName = name;
+    o.keepRunDirectory = true;
+    Program& r = Start(o);
+    ShownAndOpaque(r);
+    const std::vector<COLORREF> drawn = PictureButtonPixels(r);
+
+    ASSERT_EQ(tested.size(), drawn.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < tested.size(); ++i) differing += tested[i] != drawn[i];
+    EXPECT_EQ(differing, 0u) << "of " << tested.size() << " pixels of the picture buttons";
+}
+
+}  // namespace
+}  // namespace kelvaro::e2e
