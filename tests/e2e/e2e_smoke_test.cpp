@@ -1,8 +1,9 @@
 // The program's main path in one run: it starts and shows its window with every control, a
 // field is saved, the pictures are drawn, and Yes to the close question ends it with code 0.
 // It runs on the development build and once more on the release build (with the release
-// exe as KELVARO_EXE, and the development exe as KELVARO_REFERENCE_EXE to draw against), so
-// that the release's size options are seen to change nothing the user meets.
+// exe as KELVARO_EXE, and the development exe as KELVARO_REFERENCE_EXE, whose pictures the
+// release's must equal), so that the release's size options are seen to change nothing the
+// user meets.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,20 +69,11 @@ TEST_F(Smoke, StartsWithItsControlsSavesAFieldAndYesEndsIt) {
     ExpectBoxTexts(box, texts::kCloseTitle, texts::kCloseText);
     ASSERT_TRUE(PressButton(box, IDYES));
     EXPECT_EQ(p.waitExit(), std::optional<DWORD>(0));
-}
 
-// The release exe draws its window's pictures exactly as the development exe does (the
-// release links a libpng configured for reading only, with other arithmetic).
-TEST_F(Smoke, PicturesAreDrawnAsByTheReferenceExe) {
+    // The release exe draws the pictures exactly as the development exe does (the release
+    // links a libpng configured for reading only, with other arithmetic).
     const char* reference = std::getenv("KELVARO_REFERENCE_EXE");
-    if (!reference || !*reference) GTEST_SKIP() << "no reference exe (KELVARO_REFERENCE_EXE) for this run";
-
-    const std::vector<COLORREF> tested = [&] {
-        Program& p = Start();
-        ShownAndOpaque(p);
-        return PictureButtonPixels(p);
-    }();
-
+    if (!reference || !*reference) return;
     const std::wstring name = RunName() + L"-reference";
     const std::wstring dir = PrepareRunDirectory(name);
     const std::wstring source = WindowsPathOfExe(reference);
@@ -92,11 +84,11 @@ TEST_F(Smoke, PicturesAreDrawnAsByTheReferenceExe) {
     Program& r = Start(o);
     ShownAndOpaque(r);
     const std::vector<COLORREF> drawn = PictureButtonPixels(r);
-
-    ASSERT_EQ(tested.size(), drawn.size());
+    ASSERT_EQ(pixels.size(), drawn.size());
     size_t differing = 0;
-    for (size_t i = 0; i < tested.size(); ++i) differing += tested[i] != drawn[i];
-    EXPECT_EQ(differing, 0u) << "of " << tested.size() << " pixels of the picture buttons";
+    for (size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != drawn[i];
+    EXPECT_EQ(differing, 0u) << "of " << pixels.size() << " pixels of the picture buttons differ from "
+                             << reference << "'s";
 }
 
 }  // namespace
