@@ -20,6 +20,8 @@ struct AppContext {
     std::wstring runDirectory;    // the exe's folder, never ending in a backslash
     std::wstring executableName;  // the exe's file name with its extension
     void (*exitProgram)(uint32_t code);  // ends the program; never returns
+    // The schedule's clock (seconds since 1970 UTC), for tests; null: the system's.
+    int64_t (*scheduleClock)() = nullptr;
 };
 
 }  // namespace kelvaro

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <ctime>
+#include <time.h>
 
 #include "text/text_to_int_rules.h"
 #include "ui/main_window.h"
@@ -37,12 +37,20 @@ void OnScheduleTick(AppContext& app) {
     RefreshCurrentVolume(app);
 }
 
+int64_t SystemCalendarTime() { return _time64(nullptr); }
+
+std::optional<TimeOfDay> LocalTimeOf(int64_t calendarTime) {
+    const __time64_t t = calendarTime;
+    struct tm local {};
+    if (_localtime64_s(&local, &t) != 0) return std::nullopt;
+    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
+}
+
 void RunAtTime(AppContext& app, int32_t hour, int32_t minute, int32_t second,
                void (*routine)(AppContext&)) {
-    const std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
-    if (!local) return;
-    if (local->tm_hour != hour || local->tm_min != minute || local->tm_sec != second) return;
+    const std::optional<TimeOfDay> local =
+        LocalTimeOf(app.scheduleClock ? app.scheduleClock() : SystemCalendarTime());
+    if (!local || *local != TimeOfDay{hour, minute, second}) return;
 
     auto* start = new WorkerStart{&app, routine};
     win::ScopedHandle thread(::CreateThread(nullptr, 0, &RunWorker, start, 0, nullptr));

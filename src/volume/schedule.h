@@ -3,20 +3,30 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/app_context.h"
+#include "volume/schedule_rules.h"
 
 namespace kelvaro {
 
 // Handler of the timer 时钟1: reads the time fields, runs RunAtTime, then refreshes 当前.
 void OnScheduleTick(AppContext& app);
 
-// Starts `routine(app)` on a new thread when the local clock (localtime, whole seconds) shows
+// Starts `routine(app)` on a new thread when the local clock (whole seconds) shows
 // hour:minute:second; nothing otherwise.
 void RunAtTime(AppContext& app, int32_t hour, int32_t minute, int32_t second,
                void (*routine)(AppContext&));
 
 // The worker's body: bounds the target field to 100 and sets the volume to its value.
 void ApplyTargetVolume(AppContext& app);
+
+// The system's calendar time: whole seconds since 1970-01-01 00:00 UTC, in 64 bits (_time64).
+// The schedule reads it unless the context names another clock.
+int64_t SystemCalendarTime();
+
+// The local hour, minute and second of a calendar time, by the C library's 64-bit localtime
+// (_localtime64_s); nullopt for a time it cannot convert (before 1970, after the year 3000).
+std::optional<TimeOfDay> LocalTimeOf(int64_t calendarTime);
 
 }  // namespace kelvaro

@@ -1,0 +1,225 @@
+// The schedule on a real main window, with its clock set by the test: the local time a tick
+// reads (also after 2038), when a tick fires, and what its worker does to the fields, the
+// settings file and the volume.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "settings/schedule_fields.h"
+#include "ui/main_window.h"
+#include "ui/tray.h"
+#include "volume/current_volume.h"
+#include "volume/schedule.h"
+#include "volume/volume_controller.h"
+#include "win_support.h"
+
+namespace kelvaro {
+namespace {
+
+using ui::Control;
+using wintest::PumpFor;
+using wintest::PumpUntil;
+using wintest::TempFolder;
+
+constexpr int64_t kUnixEpochInFileTime = 116444736000000000;  // 1601 to 1970, in 100 ns
+
+int64_t CalendarTimeOfUtc(const SYSTEMTIME& utc) {
+    FILETIME ft{};
+    ::SystemTimeToFileTime(&utc, &ft);
+    const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+    return (ticks - kUnixEpochInFileTime) / 10000000;
+}
+
+// The calendar time at which the local clock shows this wall-clock time, by the system's own
+// time-zone conversion.
+int64_t CalendarTimeOfLocal(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    const SYSTEMTIME local{year, month, 0, day, hour, minute, second, 0};
+    SYSTEMTIME utc{};
+    ::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc);
+    return CalendarTimeOfUtc(utc);
+}
+
+// The local time of a calendar time, by the system's own time-zone conversion.
+SYSTEMTIME SystemLocalTimeOf(int64_t calendarTime) {
+    const uint64_t ticks = static_cast<uint64_t>(calendarTime * 10000000 + kUnixEpochInFileTime);
+    const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc{}, local{};
+    ::FileTimeToSystemTime(&ft, &utc);
+    ::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    return local;
+}
+
+// ---- The local time a tick reads ----
+
+TEST(LocalTimeOf, GivesTheLocalFieldsBeforeAndAfter2038) {
+    const struct {
+        const char* name;
+        int64_t time;
+    } cases[] = {
+        {"now", SystemCalendarTime()},
+        {"1970-01-02 00:00:00 UTC", 86400},
+        {"2038-01-19 03:14:07 UTC, the last 32-bit second", 2147483647},
+        {"2038-01-19 03:14:08 UTC", 2147483648},
+        {"2040-02-29 13:37:42 UTC", CalendarTimeOfUtc({2040, 2, 0, 29, 13, 37, 42, 0})},
+        {"2106-02-07 06:28:16 UTC, past 32 unsigned bits", 4294967296},
+        {"2999-12-31 12:00:00 UTC", CalendarTimeOfUtc({2999, 12, 0, 31, 12, 0, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SYSTEMTIME expected = SystemLocalTimeOf(c.time);
+        const std::optional<TimeOfDay> got = LocalTimeOf(c.time);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, (TimeOfDay{expected.wHour, expected.wMinute, expected.wSecond}));
+        if (c.time <= 2147483647) {
+            // Where the 32-bit localtime still has an answer, it is the same.
+            const __time32_t t32 = static_cast<__time32_t>(c.time);
+            const struct tm* old = _localtime32(&t32);
+            ASSERT_NE(old, nullptr);
+            EXPECT_EQ(*got, (TimeOfDay{old->tm_hour, old->tm_min, old->tm_sec}));
+        }
+    }
+    EXPECT_EQ(LocalTimeOf(-1), std::nullopt) << "a time before 1970 has no local form";
+}
+
+// ---- Ticks on a real main window ----
+
+// The endpoint in memory: its level and the levels set, in order. A set may be held until
+// the test lets it go.
+struct Endpoint {
+    std::mutex m;
+    float level = 0.5f;
+    std::vector<float> sets;
+
+    std::vector<float> Sets() {
+        std::lock_guard<std::mutex> hold(m);
+        return sets;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> hold(m);
+        sets.clear();
+    }
+};
+
+class MemoryEndpoint final : public AudioEndpoint {
+public:
+    explicit MemoryEndpoint(Endpoint& e) : e_(e) {}
+    long GetMasterLevel(float& level) override {
+        std::lock_guard<std::mutex> hold(e_.m);
+        level = e_.level;
+        return 0;
+    }
+    long SetMasterLevel(float level) override {
+        std::lock_guard<std::mutex> hold(e_.m);
+        e_.level = level;
+        e_.sets.push_back(level);
+        return 0;
+    }
+    long SetChannelLevel(uint32_t, float) override { return 0; }
+    long SetMute(bool) override { return 0; }
+    long GetMute(bool& mute) override {
+        mute = false;
+        return 0;
+    }
+
+private:
+    Endpoint& e_;
+};
+
+class MemorySource final : public AudioEndpointSource {
+public:
+    explicit MemorySource(Endpoint& e) : e_(e) {}
+    void BeginAttempt() override {}
+    long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) override {
+        endpoint = std::make_unique<MemoryEndpoint>(e_);
+        return 0;
+    }
+    bool TakeStale() override { return false; }
+    void Close() override {}
+
+private:
+    Endpoint& e_;
+};
+
+// The time the schedule's clock shows.
+int64_t g_now = 0;
+int64_t TestClock() { return g_now; }
+
+// The program's handlers of the five fields.
+class FieldHandlers : public wintest::RecordingEvents {
+public:
+    AppContext* app = nullptr;
+    void OnTextChanged(Control field) override {
+        RecordingEvents::OnTextChanged(field);
+        if (!app) return;
+        if (field == Control::当前)
+            OnCurrentVolumeChanged(*app);
+        else
+            SaveField(*app, field);
+    }
+};
+
+float LevelOf(int percent) { return static_cast<float>(percent / 100.0); }
+
+class ScheduleTick : public ::testing::Test {
+protected:
+    void SetUp() override {
+        events_.window = &window_;
+        ASSERT_TRUE(window_.Create(wintest::Module(), events_));
+        events_.app = &app_;
+        app_.runDirectory = folder_.Path();
+    }
+
+    // Sets the three time fields (their handlers save them) and the clock, then forgets the
+    // sets and the file written so far.
+    void Prepare(const std::string& hour, const std::string& minute, const std::string& second, int64_t now) {
+        window_.SetText(Control::编辑框_时, hour);
+        window_.SetText(Control::编辑框_分, minute);
+        window_.SetText(Control::编辑框_秒, second);
+        ::DeleteFileW(settingsPath_.c_str());
+        g_now = now;
+        endpoint_.Clear();
+        events_.Clear();
+    }
+
+    // One tick, then the GUI thread back in a message loop until the target has been set or
+    // `ms` have passed.
+    void TickAndServe(DWORD ms = 1000) {
+        OnScheduleTick(app_);
+        PumpUntil([&] { return endpoint_.Sets().size() >= 2; }, ms);
+    }
+
+    TempFolder folder_{L"schedule"};
+    std::wstring settingsPath_ = folder_ / L"Kelvaro.ini";
+    Endpoint endpoint_;
+    FieldHandlers events_;
+    ui::MainWindow window_;
+    VolumeController volume_{std::make_unique<MemorySource>(endpoint_)};
+    ui::TrayIcon tray_;
+    AppContext app_{window_, volume_, tray_, L"", L"Kelvaro.exe", nullptr, &TestClock};
+};
+
+// A tick after 2038 reads the local time through the clock and fires at the matching second;
+// the refresh of 当前 comes first, the target after it.
+TEST_F(ScheduleTick, FiresAfter2038AtTheMatchingSecondAfterTheRefresh) {
+    const int64_t at = CalendarTimeOfLocal(2040, 6, 15, 7, 30, 15);
+    Prepare("7", "30", "15", at);
+    TickAndServe();
+    EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(100)}));
+    EXPECT_EQ(events_.TextsOf(Control::目标音量), std::vector<std::string>{}) << "a target of 100 is not rewritten";
+
+    Prepare("7", "30", "15", at + 1);
+    TickAndServe(300);
+    EXPECT_EQ(endpoint_.Sets(), std::vector<float>{LevelOf(100)}) << "the second after: only the refresh";
+}
+
+}  // namespace
+}  // namespace kelvaro
