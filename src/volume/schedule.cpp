@@ -30,10 +30,10 @@ DWORD WINAPI RunWorker(void* param) {
 }  // namespace
 
 void OnScheduleTick(AppContext& app) {
-    const int32_t hour = TextToInt(app.window.Text(Control::编辑框_时));
-    const int32_t minute = TextToInt(app.window.Text(Control::编辑框_分));
-    const int32_t second = TextToInt(app.window.Text(Control::编辑框_秒));
-    RunAtTime(app, hour, minute, second, &ApplyTargetVolume);
+    // While the three time fields are blank no time is set, and nothing fires.
+    const std::optional<TimeOfDay> at = ScheduledTimeOf(
+        app.window.Text(Control::编辑框_时), app.window.Text(Control::编辑框_分), app.window.Text(Control::编辑框_秒));
+    if (at) RunAtTime(app, at->hour, at->minute, at->second, &ApplyTargetVolume);
     RefreshCurrentVolume(app);
 }
 

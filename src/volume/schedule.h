@@ -10,7 +10,8 @@
 
 namespace kelvaro {
 
-// Handler of the timer 时钟1: reads the time fields, runs RunAtTime, then refreshes 当前.
+// Handler of the timer 时钟1: reads the time fields, runs RunAtTime unless they set no time
+// (all three blank), then refreshes 当前.
 void OnScheduleTick(AppContext& app);
 
 // Starts `routine(app)` on a new thread when the local clock (whole seconds) shows

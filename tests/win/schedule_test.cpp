@@ -221,5 +221,36 @@ TEST_F(ScheduleTick, FiresAfter2038AtTheMatchingSecondAfterTheRefresh) {
     EXPECT_EQ(endpoint_.Sets(), std::vector<float>{LevelOf(100)}) << "the second after: only the refresh";
 }
 
+// A tick at the local time given: with all three time fields blank nothing fires, not even at
+// midnight; once one of them is set, empty ones read as 0. A tick that does not fire only
+// refreshes 当前 (re-applying 50 %) and touches neither the target nor the settings file.
+TEST_F(ScheduleTick, BlankTimeFieldsSetNoTimeAndFireNever) {
+    const struct {
+        const char* name;
+        std::string hour, minute, second;
+        WORD clockHour, clockMinute, clockSecond;
+        bool fires;
+    } cases[] = {
+        {"all empty, at midnight", "", "", "", 0, 0, 0, false},
+        {"blanks only, at midnight", " ", "  ", "", 0, 0, 0, false},
+        {"0 alone, at midnight", "0", "", "", 0, 0, 0, true},
+        {"7 alone, at 7:00:00", "7", "", "", 7, 0, 0, true},
+        {"7 alone, at midnight", "7", "", "", 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.SetText(Control::当前, "50");
+        Prepare(c.hour, c.minute, c.second,
+                CalendarTimeOfLocal(2031, 3, 9, c.clockHour, c.clockMinute, c.clockSecond));
+        TickAndServe(c.fires ? 1000 : 300);
+        EXPECT_EQ(endpoint_.Sets(), c.fires ? (std::vector<float>{LevelOf(50), LevelOf(100)})
+                                            : (std::vector<float>{LevelOf(50)}));
+        EXPECT_TRUE(events_.TextsOf(Control::目标音量).empty());
+        EXPECT_FALSE(wintest::FileIsThere(settingsPath_)) << "the tick wrote a setting";
+        EXPECT_EQ(window_.Text(Control::编辑框_时), c.hour);
+        EXPECT_EQ(window_.Text(Control::目标音量), "100");
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro
