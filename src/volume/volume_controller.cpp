@@ -39,6 +39,7 @@ long VolumeController::InitializeLocked() {
     if (!bound && hr == kDeviceInvalidated) hr = source_->BindDefault(bound);
     if (!bound) return hr != 0 ? hr : kNoEndpoint;  // 0 always means a binding is held
     endpoint_ = std::move(bound);
+    ++binding_;
     return 0;
 }
 
@@ -56,18 +57,28 @@ bool VolumeController::CallBound(Call call, long& result) {
     return true;
 }
 
-int32_t VolumeController::GetVolume() {
+int32_t VolumeController::GetVolume() { return ReadVolume().percent; }
+
+VolumeReading VolumeController::ReadVolume() {
     std::lock_guard<std::mutex> lock(lock_);
     float level = 0.0f;
     long hr = 0;
-    const bool bound = CallBound(
-        [&](AudioEndpoint& e) {
-            level = 0.0f;
-            return e.GetMasterLevel(level);
-        },
-        hr);
-    if (!bound || hr == kDeviceInvalidated) return -1;
-    return PercentFromLevel(level);
+    if (!CallBound([&](AudioEndpoint& e) { return e.GetMasterLevel(level); }, hr)) return {};
+    // Read from the binding held now: CallBound may have moved to the current default.
+    VolumeReading reading;
+    reading.binding = endpoint_ ? binding_ : 0;
+    if (hr >= 0 && endpoint_) reading.percent = PercentFromLevel(level);
+    return reading;
+}
+
+int32_t VolumeController::ReapplyVolume(const VolumeReading& reading) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (reading.percent < 0 || reading.binding == 0) return -1;
+    if (source_->TakeStale()) endpoint_.reset();
+    if (!endpoint_ || binding_ != reading.binding) return -1;
+    const long hr = endpoint_->SetMasterLevel(LevelFromPercent(reading.percent));
+    if (hr == kDeviceInvalidated) endpoint_.reset();  // not repeated: the level was this device's
+    return static_cast<int32_t>(hr);
 }
 
 int32_t VolumeController::SetVolume(int32_t volume, int32_t channel, bool perChannel) {

@@ -9,6 +9,10 @@
 // once and repeats its call there, so that a vanished device never reads as 0 %. A device
 // that vanishes while it is being bound gives way to its successor within the same attempt.
 //
+// A read names the binding it came from. Setting a level read from one device on another
+// would overwrite that device's own level, so a level is re-applied only on the binding it
+// was read from (ReapplyVolume); a new volume (SetVolume) goes to the current default.
+//
 // Thread safety: any thread may call the operations. Binding, letting go and the calls on
 // the bound endpoint are serialised by one lock; the endpoint source's notifications only
 // mark the binding stale and never wait for that lock.
@@ -51,6 +55,12 @@ public:
     virtual void Close() = 0;
 };
 
+// The volume a read found, and the binding it was read from.
+struct VolumeReading {
+    int32_t percent = -1;   // 0 to 100; -1 when unknown (no binding, or the read failed)
+    uint64_t binding = 0;   // the binding read from (counted from 1); 0 when there was none
+};
+
 class VolumeController {
 public:
     // On the system's Core Audio devices. Makes no system call.
@@ -65,9 +75,17 @@ public:
     // Binds if not bound (or no longer validly bound): 0 when a binding is held on return,
     // else the HRESULT of the step that failed.
     long Initialize();
-    // The master volume in whole percent (0 to 100); -1 when there is no binding. A failed
-    // read of a bound endpoint gives 0, except that of a vanished device (see above).
+    // The master volume in whole percent (0 to 100); -1 when it is not known: no binding,
+    // or the bound endpoint's read failed (a vanished device's read moves on, see above).
     int32_t GetVolume();
+    // The same, with the binding it was read from.
+    VolumeReading ReadVolume();
+    // Sets the master volume again to a level it read: on the binding the reading came from,
+    // and only while that binding is held. Nothing is written when the reading is unknown or
+    // the binding was let go or replaced since (the default changed, the device went away):
+    // -1, and the next read binds the new default. Else the HRESULT of the set call; when it
+    // reports the device invalidated, the binding is let go and the set is not repeated.
+    int32_t ReapplyVolume(const VolumeReading& reading);
     // Sets the master volume (perChannel false) or channel `channel` counted from 1 (the
     // endpoint's channel - 1, passed on unchecked), clamped to 0..100. -1 when there is no
     // binding, else the HRESULT of the set call.
@@ -88,6 +106,7 @@ private:
     std::unique_ptr<AudioEndpointSource> source_;
     std::mutex lock_;
     std::unique_ptr<AudioEndpoint> endpoint_;
+    uint64_t binding_ = 0;  // the number of the binding endpoint_ holds; raised at every binding
 };
 
 }  // namespace kelvaro

@@ -51,7 +51,9 @@ struct World {
     int attempts = 0, binds = 0, closes = 0;
     std::vector<std::string> log;  // binds, releases, close, in order
     std::vector<LevelSet> sets;
-    std::function<void(World&)> afterBind;  // runs once, right after the next binding
+    std::function<void(World&)> afterBind;  // runs once, right after the next binding attempt
+    std::function<void(World&)> afterRead;  // runs once, right after the next successful read
+    int failReads = 0;                      // the next this many reads fail with kFail
     std::chrono::microseconds dwell{0};  // time spent inside each bind, call and release
     std::atomic<int> inside{0}, mostInside{0};
 
@@ -82,8 +84,13 @@ public:
     }
     long GetMasterLevel(float& level) override {
         return Use([&] {
+            if (w_.failReads > 0) {
+                --w_.failReads;
+                return kFail;
+            }
             if (d_.readResult) return d_.readResult;
             level = d_.level;
+            if (auto after = std::exchange(w_.afterRead, nullptr)) after(w_);
             return 0L;
         });
     }
@@ -137,17 +144,9 @@ public:
         World::Inside in(w_);
         std::lock_guard<std::mutex> lock(w_.m);
         ++w_.binds;
-        if (!w_.bindResults.empty()) {
-            const long r = w_.bindResults.front();
-            w_.bindResults.erase(w_.bindResults.begin());
-            if (r) return r;
-        }
-        if (w_.bindFailure) return w_.bindFailure;
-        if (!w_.defaultDevice) return kNotFound;
-        w_.log.push_back("bind " + w_.defaultDevice->name);
-        endpoint = std::make_unique<MemoryEndpoint>(w_, *w_.defaultDevice);
+        const long r = Bind(endpoint);
         if (auto after = std::exchange(w_.afterBind, nullptr)) after(w_);
-        return 0;
+        return r;
     }
     bool TakeStale() override { return w_.stale.exchange(false); }
     void Close() override {
@@ -157,6 +156,18 @@ public:
     }
 
 private:
+    long Bind(std::unique_ptr<AudioEndpoint>& endpoint) {
+        if (!w_.bindResults.empty()) {
+            const long r = w_.bindResults.front();
+            w_.bindResults.erase(w_.bindResults.begin());
+            if (r) return r;
+        }
+        if (w_.bindFailure) return w_.bindFailure;
+        if (!w_.defaultDevice) return kNotFound;
+        w_.log.push_back("bind " + w_.defaultDevice->name);
+        endpoint = std::make_unique<MemoryEndpoint>(w_, *w_.defaultDevice);
+        return 0;
+    }
     World& w_;
 };
 
@@ -335,14 +346,111 @@ TEST_F(VolumeControllerLogic, ADeviceThatVanishesWhileBeingBoundGivesWayToItsSuc
     }
 }
 
-TEST_F(VolumeControllerLogic, OtherFailedReadsKeepTheBinding) {
+// A failed read is not a level: unknown, nothing to re-apply, and the binding is kept.
+TEST_F(VolumeControllerLogic, AFailedReadIsUnknownAndKeepsTheBinding) {
     w.a.level = 0.6f;
-    w.a.readResult = kFail;
-    EXPECT_EQ(controller->GetVolume(), 0) << "a failed read leaves the level at 0";
-    EXPECT_FALSE(controller->GetMute());
+    for (const long failure : {kFail, kInvalidArg, static_cast<long>(0x80004001u) /* E_NOTIMPL */}) {
+        SCOPED_TRACE(testing::Message() << std::hex << failure);
+        w.a.readResult = failure;
+        const VolumeReading reading = controller->ReadVolume();
+        EXPECT_EQ(reading.percent, -1);
+        EXPECT_EQ(reading.binding, 1u);
+        EXPECT_EQ(controller->GetVolume(), -1);
+        EXPECT_FALSE(controller->GetMute());
+        EXPECT_EQ(controller->ReapplyVolume(reading), -1);
+    }
+    EXPECT_TRUE(w.sets.empty()) << "nothing written while the level was unknown";
+    EXPECT_EQ(w.a.level, 0.6f);
+
     w.a.readResult = 0;
-    EXPECT_EQ(controller->GetVolume(), 60);
+    w.failReads = 1;  // one failure, then the real level
+    EXPECT_EQ(controller->GetVolume(), -1);
+    const VolumeReading reading = controller->ReadVolume();
+    EXPECT_EQ(reading.percent, 60);
+    EXPECT_EQ(reading.binding, 1u);
+    EXPECT_EQ(controller->ReapplyVolume(reading), 0);
+    ASSERT_EQ(w.sets.size(), 1u);
+    EXPECT_EQ(w.sets[0].device, "A");
+    EXPECT_EQ(w.sets[0].level, 0.6f);
     EXPECT_EQ(w.binds, 1);
+    EXPECT_EQ(w.attempts, 1);
+}
+
+// What the program's refresh does: read, then set the level read again. Whatever changes
+// between the two, the level goes only to the device it came from; a new volume still goes
+// to the current default.
+TEST_F(VolumeControllerLogic, AReadingIsReappliedOnlyOnTheBindingItCameFrom) {
+    struct Case {
+        const char* what;
+        std::function<void(World&)> between;  // right after the read
+        bool readBetween;                     // another refresh reads before the set
+        std::vector<std::string> reapplied;   // devices the re-application wrote to
+        int32_t result;
+        int32_t nextRead;                     // the read after it
+    };
+    const auto moveToB = [](World& w) { w.defaultDevice = &w.b; };
+    const Case cases[] = {
+        {"nothing changed", [](World&) {}, false, {"A"}, 0, 30},
+        {"default changed, not yet notified: still A's own level on A", moveToB, false, {"A"}, 0, 30},
+        {"default changed and notified", [&](World& w) { moveToB(w); w.stale = true; }, false, {}, -1, 64},
+        {"device removed, not yet notified", [&](World& w) { moveToB(w); w.a.gone = true; }, false, {},
+         kDeviceInvalidated, 64},
+        {"device removed and notified", [&](World& w) { moveToB(w); w.a.gone = true; w.stale = true; }, false, {},
+         -1, 64},
+        {"device removed, and B read meanwhile", [&](World& w) { moveToB(w); w.a.gone = true; }, true, {}, -1, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.a.level = 0.3f;
+        w.b.level = 0.64f;
+        VolumeController controller(std::make_unique<MemorySource>(w));
+        w.afterRead = c.between;
+        const VolumeReading reading = controller.ReadVolume();
+        ASSERT_EQ(reading.percent, 30);
+        ASSERT_EQ(reading.binding, 1u);
+        if (c.readBetween) {
+            ASSERT_EQ(controller.GetVolume(), 64) << "that read moved to B";
+        }
+        EXPECT_EQ(controller.ReapplyVolume(reading), c.result);
+        std::vector<std::string> written;
+        for (const LevelSet& s : w.sets) {
+            written.push_back(s.device);
+            EXPECT_EQ(s.level, 0.3f);
+        }
+        EXPECT_EQ(written, c.reapplied);
+        EXPECT_EQ(w.b.level, 0.64f) << "B keeps its own level";
+
+        const VolumeReading next = controller.ReadVolume();
+        EXPECT_EQ(next.percent, c.nextRead);
+        EXPECT_EQ(next.binding == reading.binding, c.nextRead == 30) << "a new binding, a new number";
+        // A new volume (typed, or the schedule's target) goes to the current default.
+        w.sets.clear();
+        EXPECT_EQ(controller.SetVolume(57, 0, false), 0);
+        ASSERT_EQ(w.sets.size(), 1u);
+        EXPECT_EQ(w.sets[0].device, c.nextRead == 30 ? "A" : "B");
+        EXPECT_EQ(w.sets[0].level, 0.569999992847f);
+    }
+}
+
+// The reading from before a failed binding names no binding: a device that appears before
+// the refresh's set gets nothing, not the unknown level clamped to 0.
+TEST_F(VolumeControllerLogic, AnUnknownReadingIsNeverReappliedEvenWhenADeviceAppears) {
+    w.defaultDevice = nullptr;
+    w.afterBind = [](World& w) { w.defaultDevice = &w.a; };  // inside the read's binding attempt
+    const VolumeReading reading = controller->ReadVolume();
+    EXPECT_EQ(reading.percent, -1);
+    EXPECT_EQ(reading.binding, 0u);
+    EXPECT_EQ(controller->ReapplyVolume(reading), -1);
+    EXPECT_EQ(w.attempts, 1) << "re-applying nothing binds nothing";
+    EXPECT_TRUE(w.sets.empty());
+    EXPECT_EQ(controller->GetVolume(), 50);
+    EXPECT_EQ(w.a.level, 0.5f);
+
+    // A reading carried over to a controller's later binding is no reading of it either.
+    const VolumeReading forged{50, 7};
+    EXPECT_EQ(controller->ReapplyVolume(forged), -1);
+    EXPECT_TRUE(w.sets.empty());
 }
 
 TEST_F(VolumeControllerLogic, SetVolumeClampsAndAddressesChannelsFromOne) {
@@ -407,9 +515,10 @@ TEST_F(VolumeControllerLogic, BindingReleaseAndCallsAreSerialised) {
     auto worker = [&](bool reads) {
         while (!go) std::this_thread::yield();
         for (int i = 0; i < 300; ++i) {
-            if (reads) {
-                const int32_t v = controller->GetVolume();
-                if (v != -1 && v != 20 && v != 50 && v != 80) ++unexpected;
+            if (reads) {  // the refresh: read, and set what was read again
+                const VolumeReading r = controller->ReadVolume();
+                if (r.percent != -1 && r.percent != 20 && r.percent != 50 && r.percent != 80) ++unexpected;
+                controller->ReapplyVolume(r);
             } else {
                 const int32_t r = controller->SetVolume(50, 0, false);
                 if (r != -1 && r != 0) ++unexpected;
@@ -438,6 +547,12 @@ TEST_F(VolumeControllerLogic, BindingReleaseAndCallsAreSerialised) {
     EXPECT_EQ(w.mostInside.load(), 1);
     EXPECT_EQ(unexpected.load(), 0);
     EXPECT_GT(w.binds, 2);
+    // The worker sets 50 only: A's 20 and B's 80 come from reads, and stay on their device.
+    for (const LevelSet& s : w.sets) {
+        if (s.level == 0.2f || s.level == 0.8f) {
+            EXPECT_EQ(s.device, s.level == 0.2f ? "A" : "B");
+        }
+    }
 }
 
 }  // namespace

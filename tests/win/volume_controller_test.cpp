@@ -20,6 +20,7 @@ namespace {
 
 using fake_endpoint::Device;
 using fake_endpoint::EndpointControl;
+using fake_endpoint::ReadChange;
 using fake_endpoint::SetRecord;
 
 constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);
@@ -163,11 +164,11 @@ TEST_F(ControllerOnCoreAudio, RemovedDeviceIsFollowedByTheFailingCall) {
     Endpoint().SetRemoved(Device::A, true);
     const auto before = Endpoint().GetCounters();
 
-    // The program's refresh: show the volume, then set it to what is shown.
-    const int32_t shown = controller.GetVolume();
-    EXPECT_EQ(shown, 30);
+    // The program's refresh: show the volume, then set it again to what is shown.
+    const VolumeReading shown = controller.ReadVolume();
+    EXPECT_EQ(shown.percent, 30);
     EXPECT_EQ(Endpoint().GetCounters().getMasterLevel - before.getMasterLevel, 2) << "A failed, B answered";
-    EXPECT_EQ(controller.SetVolume(shown, 0, false), 0);
+    EXPECT_EQ(controller.ReapplyVolume(shown), 0) << "read from B, set on B";
     EXPECT_EQ(controller.SetVolume(70, 0, false), 0);
     Endpoint().SetHoldNotifications(false);
 
@@ -229,6 +230,126 @@ TEST_F(ControllerOnCoreAudio, DefaultDeviceChangeIsFollowed) {
     EXPECT_EQ(controller.GetVolume(), 50);
     EXPECT_EQ(Endpoint().GetCounters().createInstance - before.createInstance, 1)
         << "the same enumerator throughout";
+}
+
+// Reads that fail are not levels: nothing is re-applied, and a volume set meanwhile stays.
+TEST_F(ControllerOnCoreAudio, AFailedReadIsUnknownAndNothingIsReapplied) {
+    Endpoint().SetLevel(Device::A, 0.42f);
+    const int activations = Endpoint().GetCounters().activate;
+    VolumeController controller;
+    ASSERT_EQ(controller.GetVolume(), 42);
+
+    Endpoint().FailNextReads(1);
+    const VolumeReading failed = controller.ReadVolume();
+    EXPECT_EQ(failed.percent, -1);
+    EXPECT_NE(failed.binding, 0u) << "bound all along";
+    EXPECT_EQ(controller.ReapplyVolume(failed), -1);
+    const VolumeReading next = controller.ReadVolume();
+    EXPECT_EQ(next.percent, 42);
+    EXPECT_EQ(next.binding, failed.binding);
+    EXPECT_TRUE(Sets().empty());
+
+    // Failing for a while, with the schedule's target set in the middle.
+    Endpoint().SetReadFails(true);
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(controller.ReapplyVolume(controller.ReadVolume()), -1);
+        if (tick == 1) {
+            EXPECT_EQ(controller.SetVolume(37, 0, false), 0);
+        }
+    }
+    Endpoint().SetReadFails(false);
+    EXPECT_EQ(controller.GetVolume(), 37);
+    const auto sets = Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].level, 0.37f);
+    EXPECT_EQ(Endpoint().GetCounters().activate - activations, 1) << "the binding was kept throughout";
+}
+
+// A device that appears inside the refresh's failing lookup: the refresh read nothing, so it
+// sets nothing, there or anywhere.
+TEST_F(ControllerOnCoreAudio, ADeviceThatAppearsInsideTheLookupGetsNothing) {
+    Endpoint().SetNoDevice(true);
+    Endpoint().AppearInLookup(1);
+    VolumeController controller;
+    const VolumeReading reading = controller.ReadVolume();
+    EXPECT_EQ(reading.percent, -1);
+    EXPECT_EQ(reading.binding, 0u);
+    ASSERT_EQ(Endpoint().CurrentDefault(), Device::A) << "it appeared inside that lookup";
+    const int lookups = Endpoint().GetCounters().getDefaultEndpoint;
+    EXPECT_EQ(controller.ReapplyVolume(reading), -1);
+    EXPECT_EQ(Endpoint().GetCounters().getDefaultEndpoint, lookups) << "re-applying nothing looks up nothing";
+    EXPECT_TRUE(Sets().empty());
+    EXPECT_EQ(controller.GetVolume(), 50);
+}
+
+// What changes between a refresh's read and its set: the level goes only to the device it
+// was read from, and a new volume still goes to the current default.
+TEST_F(ControllerOnCoreAudio, ALevelReadIsReappliedOnlyOnTheDeviceItCameFrom) {
+    struct Case {
+        const char* what;
+        ReadChange change;
+        bool hold;               // the program learns of it only from the endpoint's answers
+        bool reappliedOnA;       // A's own level set again on A, the device read
+        int32_t nextRead;
+    };
+    const Case cases[] = {
+        {"removed, notified", ReadChange::RemoveDevice, false, false, 64},
+        {"removed, not notified", ReadChange::RemoveDevice, true, false, 64},
+        {"default changed, notified", ReadChange::SwitchDefault, false, false, 64},
+        {"default changed, not yet notified", ReadChange::SwitchDefault, true, true, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Endpoint().Reset();
+        Endpoint().SetLevel(Device::A, 0.3f);
+        Endpoint().SetLevel(Device::B, 0.64f);
+        const std::uint64_t start = Endpoint().SetCount();
+        {
+            VolumeController controller;
+            ASSERT_EQ(controller.GetVolume(), 30);
+            Endpoint().SetHoldNotifications(c.hold);
+            Endpoint().ChangeAfterRead(c.change);
+            const VolumeReading reading = controller.ReadVolume();
+            EXPECT_EQ(reading.percent, 30);
+            ASSERT_FALSE(Endpoint().ChangeAfterReadPending());
+            controller.ReapplyVolume(reading);
+            auto sets = Endpoint().SetsSince(start);
+            ASSERT_EQ(sets.size(), c.reappliedOnA ? 1u : 0u);
+            if (c.reappliedOnA) {
+                EXPECT_EQ(sets[0].device, Device::A);
+                EXPECT_EQ(sets[0].level, 0.3f);
+            }
+            EXPECT_EQ(Endpoint().Level(Device::B), 0.64f) << "the new default keeps its own level";
+
+            Endpoint().SetHoldNotifications(false);
+            ASSERT_TRUE(Endpoint().WaitForNotifications());
+            const VolumeReading next = controller.ReadVolume();
+            EXPECT_EQ(next.percent, 64) << "the next read is the new default's";
+            EXPECT_EQ(controller.ReapplyVolume(next), 0);
+            EXPECT_EQ(Endpoint().Level(Device::B), 0.64f);
+            EXPECT_EQ(controller.SetVolume(57, 0, false), 0);
+            EXPECT_EQ(Endpoint().Level(Device::B), 0.569999992847f) << "a new volume goes to the default";
+            EXPECT_EQ(Endpoint().Level(Device::A), 0.3f);
+        }
+    }
+}
+
+// The schedule's worker sets the target while the bound device goes away: the set reports
+// it invalidated, and the target is set once more on the new default.
+TEST_F(ControllerOnCoreAudio, ATargetSetAsTheDeviceGoesAwayLandsOnTheNewDefault) {
+    Endpoint().SetLevel(Device::B, 0.64f);
+    VolumeController controller;
+    ASSERT_EQ(controller.ReapplyVolume(controller.ReadVolume()), 0);
+    Endpoint().SetHoldNotifications(true);
+    Endpoint().SetRemoved(Device::A, true);
+    const std::uint64_t before = Endpoint().SetCount();
+    EXPECT_EQ(controller.SetVolume(37, 0, false), 0);
+    Endpoint().SetHoldNotifications(false);
+    const auto sets = Endpoint().SetsSince(before);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].device, Device::B);
+    EXPECT_EQ(sets[0].level, 0.37f);
+    EXPECT_EQ(controller.GetVolume(), 37);
 }
 
 TEST_F(ControllerOnCoreAudio, EndingReleasesEverything) {
@@ -307,9 +428,9 @@ TEST_F(ControllerOnCoreAudio, GuiAndWorkerThreadsShareTheControllerWhileDevicesC
     std::vector<int32_t> wrongReads;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
     while (std::chrono::steady_clock::now() < end) {
-        const int32_t v = controller.GetVolume();
-        if (v != 60) wrongReads.push_back(v);
-        controller.SetVolume(v, 0, false);
+        const VolumeReading r = controller.ReadVolume();
+        if (r.percent != 60) wrongReads.push_back(r.percent);
+        controller.ReapplyVolume(r);
     }
     stop = true;
     worker.join();
