@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -269,6 +270,260 @@ TEST_P(DeviceRemoval, TheFieldShowsTheRemainingDefaultAndNoZeroIsWritten) {
 INSTANTIATE_TEST_SUITE_P(Notifications, DeviceRemoval,
                          ::testing::Values(RemovalCase{"Delivered", false}, RemovalCase{"Held", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Faults of the playback devices: the user's volume is never lost to them.
+
+using fake_endpoint::ReadChange;
+
+// Watches what 当前 shows until pred holds; everything it showed on the way is kept.
+bool WatchField(Program& p, std::set<std::string>& seen, const std::function<bool()>& pred, Ms timeout) {
+    return WaitUntil(
+        [&] {
+            seen.insert(Shown(p, Control::当前));
+            return pred();
+        },
+        timeout);
+}
+
+// The second that begins two to three seconds from now, written into the schedule's fields
+// (the second first, so that no tick can match before it); returns its start.
+std::uint64_t ScheduleInThreeSeconds(Program& p) {
+    const std::uint64_t at = (SecondOf(UtcNow()) + 3) * kTicksPerSecond;
+    const SYSTEMTIME local = LocalTimeOf(at);
+    EXPECT_TRUE(p.setText(Control::编辑框_秒, std::to_string(local.wSecond)));
+    EXPECT_TRUE(p.setText(Control::编辑框_分, std::to_string(local.wMinute)));
+    EXPECT_TRUE(p.setText(Control::编辑框_时, std::to_string(local.wHour)));
+    EXPECT_TRUE(p.sync());
+    EXPECT_LT(UtcNow() + 500 * kTicksPerMs, at) << "the fields were set too late to see the match";
+    return at;
+}
+
+class FailedRead : public Scenario {
+protected:
+    // Device A at 42 %, the window up; without any device when noDevice.
+    Program& StartAt42(bool noDevice = false) {
+        LaunchOptions o;
+        o.prepareEndpoint = [noDevice](EndpointControl& e) {
+            e.SetLevel(Device::A, 0.42f);
+            e.SetNoDevice(noDevice);
+        };
+        Program& p = Start(o);
+        p.mainWindow();
+        return p;
+    }
+};
+
+// A read that fails shows -1 and writes nothing; the next read shows the level again.
+TEST_F(FailedRead, OneFailedReadShowsUnknownAndWritesNothing) {
+    Program& p = StartAt42();
+    EndpointControl& e = p.endpoint();
+    ASSERT_EQ(Shown(p, Control::当前), "42");
+
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+    const std::uint64_t n = e.SetCount();
+    const int reads = e.GetCounters().getMasterLevel;
+    e.FailNextReads(1);
+    std::set<std::string> seen;
+    ASSERT_TRUE(WatchField(p, seen, [&] { return seen.count("-1") != 0; }, 2500ms)) << Shown(p, Control::当前);
+    ASSERT_TRUE(WatchField(p, seen, [&] { return Shown(p, Control::当前) == "42"; }, 2500ms))
+        << "the next tick that reads shows the level: " << Shown(p, Control::当前);
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick after the failure";
+
+    EXPECT_EQ(seen, (std::set<std::string>{"42", "-1"}));
+    const auto record = e.SetsSince(n);
+    for (const Set& s : Sets(record)) EXPECT_EQ(s, (Set{Device::A, 0.42f})) << Describe(record);
+    EXPECT_EQ(e.GetCounters().getMasterLevel - reads, static_cast<int>(record.size()) + 1)
+        << "every read but the failed one was re-applied: " << Describe(record);
+    EXPECT_EQ(e.Level(Device::A), 0.42f);
+}
+
+TEST_F(FailedRead, ReadsFailingForFiveSecondsWriteNothingAndTheLevelIsKept) {
+    Program& p = StartAt42();
+    EndpointControl& e = p.endpoint();
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+
+    e.SetReadFails(true);
+    ASSERT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "-1"; }, 2500ms)) << Shown(p, Control::当前);
+    const std::uint64_t n = e.SetCount();
+    const int reads = e.GetCounters().getMasterLevel;
+    std::set<std::string> seen;
+    WatchField(p, seen, [] { return false; }, 5000ms);
+    EXPECT_GE(e.GetCounters().getMasterLevel - reads, 4) << "ticks kept reading";
+    EXPECT_EQ(e.SetCount(), n) << "written while unknown: " << Describe(e.SetsSince(n));
+    EXPECT_EQ(seen, std::set<std::string>{"-1"});
+    EXPECT_EQ(e.Level(Device::A), 0.42f);
+
+    e.SetReadFails(false);
+    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "42"; }, 2500ms)) << Shown(p, Control::当前);
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick after the failures";
+    for (const Set& s : Sets(e.SetsSince(n))) EXPECT_EQ(s, (Set{Device::A, 0.42f})) << Describe(e.SetsSince(n));
+}
+
+// The schedule fires while every read fails: the target is applied, and stays.
+TEST_F(FailedRead, ATargetAppliedWhileReadsFailStaysApplied) {
+    Program& p = StartAt42();
+    EndpointControl& e = p.endpoint();
+    ASSERT_TRUE(p.setText(Control::目标音量, "37"));
+
+    const std::uint64_t n = e.SetCount();
+    e.SetReadFails(true);
+    const std::uint64_t at = ScheduleInThreeSeconds(p);
+    // Up to two ticks after the matching one.
+    ASSERT_TRUE(WaitUntil([&] { return UtcNow() > at + 2 * kTicksPerSecond + 300 * kTicksPerMs; }, 6000ms));
+    const auto record = e.SetsSince(n);
+    EXPECT_EQ(Sets(record), (std::vector<Set>{{Device::A, LevelOf(37)}}))
+        << "only the target, in the chosen second: " << Describe(record);
+    if (!record.empty()) {
+        EXPECT_EQ(SecondOf(record.front().time), SecondOf(at)) << Describe(record);
+    }
+    EXPECT_EQ(e.Level(Device::A), LevelOf(37));
+    EXPECT_EQ(Shown(p, Control::当前), "-1");
+
+    e.SetReadFails(false);
+    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "37"; }, 2500ms)) << Shown(p, Control::当前);
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick after the failures";
+    for (const Set& s : Sets(e.SetsSince(n))) EXPECT_EQ(s, (Set{Device::A, LevelOf(37)})) << Describe(e.SetsSince(n));
+}
+
+// Without a device, one appears inside the lookup of a tick's read: that read found none,
+// so that tick writes nothing (not -1 clamped to 0); the next one shows the device's level.
+TEST_F(FailedRead, ADeviceThatAppearsInsideALookupKeepsItsLevel) {
+    Program& p = StartAt42(true);
+    EndpointControl& e = p.endpoint();
+    ASSERT_EQ(Shown(p, Control::当前), "-1");
+
+    // Just after a tick's attempt, so that the next lookup is the next tick's read.
+    const int lookups = e.GetCounters().getDefaultEndpoint;
+    ASSERT_TRUE(WaitUntil([&] { return e.GetCounters().getDefaultEndpoint > lookups; }, 2500ms)) << "no tick";
+    std::this_thread::sleep_for(50ms);
+    e.AppearInLookup(1);
+    ASSERT_TRUE(WaitUntil([&] { return e.CurrentDefault().has_value(); }, 2500ms)) << "no lookup";
+    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "42"; }, 2500ms)) << Shown(p, Control::当前);
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick after the device appeared";
+
+    const auto record = e.SetsSince(0);
+    for (const Set& s : Sets(record)) EXPECT_EQ(s, (Set{Device::A, 0.42f})) << Describe(record);
+    EXPECT_EQ(e.Level(Device::A), 0.42f);
+}
+
+struct ChangeAfterReadCase {
+    const char* name;
+    ReadChange change;
+    bool holdNotifications;  // the program then learns it only from the endpoint's answers
+};
+void PrintTo(const ChangeAfterReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangeRightAfterARead : public Scenario, public ::testing::WithParamInterface<ChangeAfterReadCase> {
+protected:
+    // A at 30 %, B at 64 %, A the default.
+    Program& StartOnA() {
+        LaunchOptions o;
+        o.prepareEndpoint = [](EndpointControl& e) {
+            e.SetLevel(Device::A, 0.3f);
+            e.SetLevel(Device::B, 0.64f);
+        };
+        Program& p = Start(o);
+        p.mainWindow();
+        EXPECT_EQ(Shown(p, Control::当前), "30");
+        return p;
+    }
+    void Arm(EndpointControl& e) {
+        if (GetParam().holdNotifications) e.SetHoldNotifications(true);
+        e.ChangeAfterRead(GetParam().change);
+    }
+};
+
+// The tick's refresh read A; before it sets what it read, A goes away or B becomes the
+// default. A's level is not carried to B: B keeps its own, and the next tick shows it.
+TEST_P(ChangeRightAfterARead, TheNewDefaultKeepsItsOwnLevel) {
+    Program& p = StartOnA();
+    EndpointControl& e = p.endpoint();
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+    const std::uint64_t n = e.SetCount();
+    Arm(e);
+    ASSERT_TRUE(WaitUntil([&] { return !e.ChangeAfterReadPending(); }, 2500ms)) << "no read";
+    if (GetParam().holdNotifications) e.SetHoldNotifications(false);
+    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "64"; }, 2500ms)) << Shown(p, Control::当前);
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick after the change";
+
+    const auto record = e.SetsSince(n);
+    ASSERT_FALSE(record.empty());
+    for (const Set& s : Sets(record)) EXPECT_EQ(s, (Set{Device::B, 0.64f})) << Describe(record);
+    EXPECT_EQ(e.Level(Device::B), 0.64f);
+    EXPECT_EQ(e.Level(Device::A), 0.3f);
+}
+
+// The change comes right after the matching tick's read: that refresh writes nothing, and
+// the target the worker sets next lands on the new default.
+TEST_P(ChangeRightAfterARead, TheScheduleTargetLandsOnTheNewDefault) {
+    Program& p = StartOnA();
+    EndpointControl& e = p.endpoint();
+    ASSERT_TRUE(p.setText(Control::目标音量, "37"));
+    const std::uint64_t at = ScheduleInThreeSeconds(p);
+    // After the tick of the second before: the next read is the matching tick's.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto r = e.SetsSince(0);
+            return !r.empty() && r.back().time >= at - kTicksPerSecond;
+        },
+        4000ms));
+    ASSERT_LT(UtcNow() + 100 * kTicksPerMs, at) << "too late to arm before the matching tick";
+    const std::uint64_t n = e.SetCount();
+    Arm(e);
+    ASSERT_TRUE(WaitUntil([&] { return UtcNow() > at + kTicksPerSecond + 300 * kTicksPerMs; }, 3000ms));
+    if (GetParam().holdNotifications) e.SetHoldNotifications(false);
+
+    const auto record = e.SetsSince(n);
+    SCOPED_TRACE(Describe(record));
+    EXPECT_FALSE(e.ChangeAfterReadPending()) << "the matching tick read nothing";
+    EXPECT_EQ(Sets(Between(record, at, at + kTicksPerSecond)), (std::vector<Set>{{Device::B, LevelOf(37)}}))
+        << "the refresh wrote nothing, the target went to B";
+    for (const Set& s : Sets(record)) EXPECT_EQ(s, (Set{Device::B, LevelOf(37)}));
+    EXPECT_EQ(e.Level(Device::B), LevelOf(37));
+    EXPECT_EQ(e.Level(Device::A), 0.3f);
+    EXPECT_EQ(Shown(p, Control::当前), "37");
+}
+
+// Held notifications with the default changing: A is still there, and its own level may be
+// set on it again; that case is the controller's (tests/win).
+INSTANTIATE_TEST_SUITE_P(Changes, ChangeRightAfterARead,
+                         ::testing::Values(ChangeAfterReadCase{"Removed", ReadChange::RemoveDevice, false},
+                                           ChangeAfterReadCase{"RemovedUnnotified", ReadChange::RemoveDevice, true},
+                                           ChangeAfterReadCase{"DefaultChanged", ReadChange::SwitchDefault, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What is typed into 当前 goes to the current default, -5 as 0 %; -1, the field's "not
+// known", sets nothing.
+TEST_F(CurrentVolume, ATypedValueGoesToTheCurrentDefault) {
+    Program& p = Start();
+    p.mainWindow();
+    EndpointControl& e = p.endpoint();
+    e.SetDefault(Device::B);
+    ASSERT_TRUE(e.WaitForNotifications()) << "the program has no device notifications registered";
+    ASSERT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "25"; }, 2500ms)) << Shown(p, Control::当前);
+
+    const struct {
+        std::string text;
+        std::vector<Set> sets;
+    } steps[] = {
+        {"57", {{Device::B, LevelOf(57)}}},
+        {"-5", {{Device::B, 0.0f}}},
+        {"-1", {}},
+        {"57", {{Device::B, LevelOf(57)}}},
+    };
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+    const std::uint64_t started = UtcNow();
+    for (const auto& st : steps) {
+        SCOPED_TRACE("set to " + st.text);
+        const std::uint64_t n = e.SetCount();
+        ASSERT_TRUE(p.setText(Control::当前, st.text));
+        EXPECT_EQ(Sets(e.SetsSince(n)), st.sets) << Describe(e.SetsSince(n));
+    }
+    EXPECT_LT(UtcNow() - started, 900 * kTicksPerMs) << "the steps took so long that a tick may have come between";
+    EXPECT_EQ(e.Level(Device::B), LevelOf(57));
+    EXPECT_EQ(e.Level(Device::A), 0.5f);
+}
 
 // ---------------------------------------------------------------------------------------
 // The tick of 时钟1: re-armed to land just after every whole second of the clock.
