@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "settings/settings_file.h"
 #include "text/text_to_int_rules.h"
@@ -38,6 +39,14 @@ void SaveField(AppContext& app, ui::Control field) {
     if (!rule) return;
     if (TextToInt(app.window.Text(field)) > rule->bound)
         app.window.SetText(field, rule->replacement);  // runs this handler again, nested
+    if (!SettingsFileExists(app.runDirectory)) {
+        // The change makes the file: it holds what the window shows, all four fields, so that
+        // the next start loads the target shown now rather than emptying it.
+        std::vector<Setting> all;
+        for (const FieldRule& r : kRules) all.emplace_back(r.key, app.window.Text(r.field));
+        WriteSettings(app.runDirectory, all);
+        return;
+    }
     WriteSetting(app.runDirectory, rule->key, app.window.Text(field));
 }
 

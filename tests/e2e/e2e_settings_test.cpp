@@ -31,9 +31,13 @@ TEST_F(SettingsFile, AFirstRunWritesNothingUntilAFieldChangesThenEveryKeystroke)
         std::string file;
     };
     const Step steps[] = {
-        {"2 creates the file", false, "2", "2", SettingsBytes({{kKeyHour, "2"}})},
-        {"4 makes 24, above the bound", false, "4", "23", SettingsBytes({{kKeyHour, "23"}})},
-        {"clearing keeps the key", true, "", "", SettingsBytes({{kKeyHour, ""}})},
+        // The change that makes the file writes all four fields as the window shows them.
+        {"2 creates the file", false, "2", "2",
+         SettingsBytes({{kKeyHour, "2"}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "100"}})},
+        {"4 makes 24, above the bound", false, "4", "23",
+         SettingsBytes({{kKeyHour, "23"}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "100"}})},
+        {"clearing keeps the key", true, "", "",
+         SettingsBytes({{kKeyHour, ""}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "100"}})},
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(st.what);
@@ -174,7 +178,8 @@ TEST_P(SettingsFolder, HoldsTheSettingsAndTheAutostartPath) {
                                                              value->size() * sizeof(wchar_t)))
                                          : std::string("missing"));
     ASSERT_TRUE(first.type(Control::编辑框_时, "7"));
-    EXPECT_EQ(Printable(ReadFileBytes(first.settingsPath())), Printable(SettingsBytes({{kKeyHour, "7"}})));
+    EXPECT_EQ(Printable(ReadFileBytes(first.settingsPath())),
+              Printable(SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "100"}})));
 
     o.keepRunDirectory = true;
     Program& next = Start(o);

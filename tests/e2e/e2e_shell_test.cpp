@@ -250,7 +250,9 @@ TEST_P(ShellFirstRun, ShowsTheRoundedWindowFadingInAndRegistersTheExeAsStarted) 
     ASSERT_TRUE(WaitUntil([&] { return p.endpoint().SetCount() > sets; }, 2500ms)) << "no tick";
     EXPECT_FALSE(FileExists(p.settingsPath()));
     ASSERT_TRUE(p.type(Control::编辑框_时, "7"));
-    EXPECT_EQ(SettingsBytes({{texts::kKeyHour, "7"}}), ReadFileBytes(p.settingsPath()).value_or("(no file)"));
+    EXPECT_EQ(SettingsBytes({{texts::kKeyHour, "7"}, {texts::kKeyMinute, ""}, {texts::kKeySecond, ""},
+                             {texts::kKeyTarget, "100"}}),
+              ReadFileBytes(p.settingsPath()).value_or("(no file)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellFirstRun,

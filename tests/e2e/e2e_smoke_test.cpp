@@ -61,7 +61,10 @@ TEST_F(Smoke, StartsWithItsControlsSavesAFieldAndYesEndsIt) {
     }
 
     ASSERT_TRUE(p.type(Control::编辑框_时, "7"));
-    EXPECT_EQ(ReadFileBytes(p.settingsPath()), std::optional<std::string>(SettingsBytes({{texts::kKeyHour, "7"}})));
+    // The change that makes the file writes all four fields as the window shows them.
+    EXPECT_EQ(ReadFileBytes(p.settingsPath()),
+              std::optional<std::string>(SettingsBytes({{texts::kKeyHour, "7"}, {texts::kKeyMinute, ""},
+                                                        {texts::kKeySecond, ""}, {texts::kKeyTarget, "100"}})));
 
     ASSERT_TRUE(p.click(Control::关闭));
     HWND box = p.waitMessageBox();

@@ -349,10 +349,14 @@ TEST_F(Texts, EveryChangeOfAFieldIsBoundedAndSaved) {
         Entries file;  // the whole section afterwards
     };
     const Step steps[] = {
-        {Control::编辑框_时, Act::Type, "2", "2", {{kKeyHour, "2"}}},
-        {Control::编辑框_时, Act::Type, "4", "23", {{kKeyHour, "23"}}},
-        {Control::编辑框_分, Act::Type, "-5", "-5", {{kKeyHour, "23"}, {kKeyMinute, "-5"}}},
-        {Control::编辑框_秒, Act::Type, "ab", "ab", {{kKeyHour, "23"}, {kKeyMinute, "-5"}, {kKeySecond, "ab"}}},
+        // The change that makes the file writes all four fields as the window shows them.
+        {Control::编辑框_时, Act::Type, "2", "2", {{kKeyHour, "2"}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "100"}}},
+        {Control::编辑框_时, Act::Type, "4", "23",
+         {{kKeyHour, "23"}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "100"}}},
+        {Control::编辑框_分, Act::Type, "-5", "-5",
+         {{kKeyHour, "23"}, {kKeyMinute, "-5"}, {kKeySecond, ""}, {kKeyTarget, "100"}}},
+        {Control::编辑框_秒, Act::Type, "ab", "ab",
+         {{kKeyHour, "23"}, {kKeyMinute, "-5"}, {kKeySecond, "ab"}, {kKeyTarget, "100"}}},
         {Control::目标音量, Act::Clear, "", "",
          {{kKeyHour, "23"}, {kKeyMinute, "-5"}, {kKeySecond, "ab"}, {kKeyTarget, ""}}},
         {Control::目标音量, Act::Type, "999", "100",

@@ -39,8 +39,12 @@ TEST_P(Schedule, AppliesTheTargetInTheChosenSecondAfterThatTicksRefresh) {
     ASSERT_TRUE(p.clear(Control::目标音量));
     ASSERT_TRUE(p.type(Control::目标音量, c.typedTarget));
     EXPECT_EQ(Shown(p, Control::目标音量), c.targetShown) << "the field's own bound applies as it is typed";
+    // Emptying the target made the file, with all four fields as they stood.
     EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())),
-              Printable(SettingsBytes({{texts::kKeyTarget, c.targetShown}})));
+              Printable(SettingsBytes({{texts::kKeyHour, ""},
+                                       {texts::kKeyMinute, ""},
+                                       {texts::kKeySecond, ""},
+                                       {texts::kKeyTarget, c.targetShown}})));
 
     // The first second that begins at least 1.2 s from now (setting the fields takes well
     // under the 500 ms checked below); the fields get its local hour, minute and second
@@ -82,10 +86,10 @@ TEST_P(Schedule, AppliesTheTargetInTheChosenSecondAfterThatTicksRefresh) {
 
     EXPECT_EQ(Shown(p, Control::目标音量), c.targetShown);
     EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())),
-              Printable(SettingsBytes({{texts::kKeyTarget, c.targetShown},
-                                       {texts::kKeySecond, second},
+              Printable(SettingsBytes({{texts::kKeyHour, hour},
                                        {texts::kKeyMinute, minute},
-                                       {texts::kKeyHour, hour}})));
+                                       {texts::kKeySecond, second},
+                                       {texts::kKeyTarget, c.targetShown}})));
 }
 
 // A target above 100 cannot be in the field at the match: typing it is bounded at once.

@@ -363,6 +363,15 @@ protected:
         folder_ = std::make_unique<TempFolder>(tag);
         app_.runDirectory = folder_->Path();
     }
+    // A folder whose settings file exists already, as after the first change.
+    void UseFolderWithFile(const std::wstring& tag, const std::string& bytes = "") {
+        UseFolder(tag);
+        ASSERT_TRUE(wintest::WriteFileBytes(*folder_ / L"Kelvaro.ini", bytes));
+    }
+    std::string FourFields(const std::string& hour, const std::string& minute, const std::string& second,
+                           const std::string& target) const {
+        return kHeader + Line(kHour, hour) + Line(kMinute, minute) + Line(kSecond, second) + Line(kTarget, target);
+    }
     std::string FileBytes() const { return wintest::ReadFileBytes(*folder_ / L"Kelvaro.ini"); }
 
     FieldEvents events_;
@@ -406,7 +415,7 @@ TEST_F(Fields, SaveFieldBoundsFromAboveAndSavesWhatTheFieldShows) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE("typed \"" + c.typed + "\" into the field of key " + *c.key);
-        UseFolder(L"save-" + std::to_wstring(++n));
+        UseFolderWithFile(L"save-" + std::to_wstring(++n));
         events_.Clear();
         window_.SetText(c.field, c.typed);
         EXPECT_EQ(window_.Text(c.field), c.shown);
@@ -416,7 +425,7 @@ TEST_F(Fields, SaveFieldBoundsFromAboveAndSavesWhatTheFieldShows) {
 }
 
 TEST_F(Fields, SettingTheSameTextSavesAgain) {
-    UseFolder(L"same");
+    UseFolderWithFile(L"same");
     window_.SetText(Control::编辑框_秒, "5");
     ASSERT_EQ(FileBytes(), kHeader + Line(kSecond, "5"));
     ASSERT_TRUE(wintest::WriteFileBytes(*folder_ / L"Kelvaro.ini", kHeader + Line(kSecond, "9")));
@@ -429,15 +438,52 @@ TEST_F(Fields, TypingTwoThenFourSavesEachKeystroke) {
     const HWND hour = wintest::ControlWindow(window_, Control::编辑框_时);
     ASSERT_NE(hour, nullptr);
     wintest::Type(hour, L"2");
-    EXPECT_EQ(FileBytes(), kHeader + Line(kHour, "2"));
+    EXPECT_EQ(FileBytes(), FourFields("2", "", "", "100")) << "the first key makes the file with all four";
     wintest::Type(hour, L"4");
     EXPECT_EQ(window_.Text(Control::编辑框_时), "23");
-    EXPECT_EQ(FileBytes(), kHeader + Line(kHour, "23"));
+    EXPECT_EQ(FileBytes(), FourFields("23", "", "", "100"));
     // Where the caret stands after a replacement is open: select everything, then delete it.
     ::SendMessageW(hour, EM_SETSEL, 0, -1);
     wintest::Type(hour, L"\b");
     EXPECT_EQ(window_.Text(Control::编辑框_时), "");
-    EXPECT_EQ(FileBytes(), kHeader + Line(kHour, "")) << "clearing saves an empty value";
+    EXPECT_EQ(FileBytes(), FourFields("", "", "", "100")) << "clearing saves an empty value";
+}
+
+// The change that makes the settings file writes the four fields as they stand, in the order
+// 时, 分, 秒, 目标音量, the changed one with its bounded text; later changes write their own key.
+TEST_F(Fields, TheChangeThatMakesTheFileWritesAllFourAsTheyStand) {
+    struct Case {
+        const char* what;
+        Control field;
+        std::string text;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"the hour, the target left at 100", Control::编辑框_时, "7", FourFields("7", "", "", "100")},
+        {"the second", Control::编辑框_秒, "0", FourFields("", "", "0", "100")},
+        {"the target, bounded", Control::目标音量, "150", FourFields("", "", "", "100")},
+        {"the target emptied", Control::目标音量, "", FourFields("", "", "", "")},
+        {"the minute, bounded", Control::编辑框_分, "75", FourFields("", "59", "", "100")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The fields as the form shows them, set while there is no folder to write to.
+        UseFolder(L"creates-" + std::to_wstring(++n));
+        app_.runDirectory = folder_->Path() + L"\\missing";
+        for (const Control f : {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒}) window_.SetText(f, "");
+        window_.SetText(Control::目标音量, "100");
+        app_.runDirectory = folder_->Path();
+        ASSERT_FALSE(wintest::FileIsThere(*folder_ / L"Kelvaro.ini"));
+        window_.SetText(c.field, c.text);
+        EXPECT_EQ(FileBytes(), c.file);
+    }
+
+    // With the file there, a change writes its own key alone: a file written by hand without the
+    // target stays without it.
+    UseFolderWithFile(L"creates-later", kHeader + Line(kHour, "7"));
+    window_.SetText(Control::编辑框_分, "5");
+    EXPECT_EQ(FileBytes(), kHeader + Line(kHour, "7") + Line(kMinute, "5"));
 }
 
 TEST_F(Fields, LoadingAnEmptyFileEmptiesAllFourAndWritesTheKeysInOrder) {
