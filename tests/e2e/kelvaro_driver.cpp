@@ -450,11 +450,12 @@ Program::Program(const LaunchOptions& options) {
     }
     std::wstring env = BuildEnvironment(environment);
     std::wstring cwd = options.currentDirectory.empty() ? std::wstring(kRunRoot) : options.currentDirectory;
-    std::wstring cmd = L"\"" + exePath_ + L"\"";
+    std::wstring cmd = options.commandLine.empty() ? L"\"" + exePath_ + L"\"" : options.commandLine;
+    const wchar_t* application = options.commandLine.empty() ? exePath_.c_str() : nullptr;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(exePath_.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+    if (!::CreateProcessW(application, cmd.data(), nullptr, nullptr, FALSE,
                           CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, env.data(), cwd.c_str(), &si, &pi))
         Fail(LastErrorText((L"cannot start " + exePath_).c_str()));
     process_.reset(pi.hProcess);

@@ -178,6 +178,10 @@ struct LaunchOptions {
     // Current directory of the new process; empty means C:\kelvaro-e2e (not the run
     // directory, so that the program has to find its files by its own path).
     std::wstring currentDirectory;
+    // When set, the process is started from this command line alone (no application name),
+    // as the system starts an autostart value's command at logon; otherwise from the exe's
+    // quoted path.
+    std::wstring commandLine;
     // Gives the program a fake audio endpoint block of its own (KELVARO_FAKE_ENDPOINT),
     // prepared by prepareEndpoint before the start; off, the program gets whatever the
     // prefix offers (the shared default block, or no endpoint).
