@@ -8,6 +8,7 @@
 #include "app/app_context.h"
 #include "app/exit_routine_rules.h"
 #include "app/kelvaro_app.h"
+#include "app/shutdown.h"
 #include "text/codepage.h"
 #include "text/path_rules.h"
 #include "text/texts.h"
@@ -51,8 +52,7 @@ void SetCurrentDirectoryTo(const std::wstring& runDirectory) {
 [[noreturn]] void Shutdown(uint32_t code) {
     ProgramState& p = *g_program;
     p.exiting = true;
-    p.exitRoutines.RunAll();
-    p.window.Destroy();  // also takes the tray icon down
+    EndRunningParts(p.window, p.exitRoutines);
     ::OleUninitialize();
     ::ExitProcess(code);
 }

@@ -4,6 +4,10 @@
 
 #include <time.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "text/text_to_int_rules.h"
 #include "ui/main_window.h"
 #include "volume/current_volume.h"
@@ -20,10 +24,29 @@ struct WorkerStart {
     void (*routine)(AppContext&);
 };
 
+// The schedule's workers that have been started and have not yet ended.
+std::mutex g_workersLock;
+std::condition_variable g_workersEnded;
+int g_workers = 0;
+
+void WorkerBegins() {
+    std::lock_guard<std::mutex> hold(g_workersLock);
+    ++g_workers;
+}
+
+void WorkerEnds() {
+    {
+        std::lock_guard<std::mutex> hold(g_workersLock);
+        --g_workers;
+    }
+    g_workersEnded.notify_all();
+}
+
 DWORD WINAPI RunWorker(void* param) {
     WorkerStart start = *static_cast<WorkerStart*>(param);
     delete static_cast<WorkerStart*>(param);
     start.routine(*start.app);
+    WorkerEnds();
     return 0;
 }
 
@@ -52,9 +75,14 @@ void RunAtTime(AppContext& app, int32_t hour, int32_t minute, int32_t second,
         LocalTimeOf(app.scheduleClock ? app.scheduleClock() : SystemCalendarTime());
     if (!local || *local != TimeOfDay{hour, minute, second}) return;
 
+    // Counted before it runs, so that a shutdown beginning now waits for it.
+    WorkerBegins();
     auto* start = new WorkerStart{&app, routine};
     win::ScopedHandle thread(::CreateThread(nullptr, 0, &RunWorker, start, 0, nullptr));
-    if (!thread) delete start;  // nobody waits for or keeps the thread: its handle closes here
+    if (!thread) {  // the thread's handle closes here: the count keeps track of it instead
+        delete start;
+        WorkerEnds();
+    }
 }
 
 // On the worker: every field read and write below is carried out by the GUI thread, which
@@ -63,7 +91,20 @@ void ApplyTargetVolume(AppContext& app) {
     if (TextToInt(app.window.Text(Control::目标音量)) > 100)
         app.window.SetText(Control::目标音量, "100");  // its handler saves it
     const int32_t target = TextToInt(app.window.Text(Control::目标音量));
+    // Once shutdown has begun the window serves no requests: the reads gave nothing, and the
+    // volume is left alone.
+    if (!app.window.ServesRequests()) return;
     app.volume.SetVolume(target, 0, false);
+}
+
+int ScheduleWorkersRunning() {
+    std::lock_guard<std::mutex> hold(g_workersLock);
+    return g_workers;
+}
+
+bool WaitForScheduleWorkers(uint32_t ms) {
+    std::unique_lock<std::mutex> hold(g_workersLock);
+    return g_workersEnded.wait_for(hold, std::chrono::milliseconds(ms), [] { return g_workers == 0; });
 }
 
 }  // namespace kelvaro

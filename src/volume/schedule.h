@@ -19,8 +19,14 @@ void OnScheduleTick(AppContext& app);
 void RunAtTime(AppContext& app, int32_t hour, int32_t minute, int32_t second,
                void (*routine)(AppContext&));
 
-// The worker's body: bounds the target field to 100 and sets the volume to its value.
+// The worker's body: bounds the target field to 100 and sets the volume to its value; once
+// the window serves no more requests (shutdown has begun) it sets nothing.
 void ApplyTargetVolume(AppContext& app);
+
+// The schedule's workers started and not yet ended, in this process.
+int ScheduleWorkersRunning();
+// Waits until no schedule worker runs, at most ms milliseconds; gives whether none runs.
+bool WaitForScheduleWorkers(uint32_t ms);
 
 // The system's calendar time: whole seconds since 1970-01-01 00:00 UTC, in 64 bits (_time64).
 // The schedule reads it unless the context names another clock.

@@ -7,13 +7,18 @@
 
 #include <time.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/exit_routine_rules.h"
+#include "app/shutdown.h"
 #include "settings/schedule_fields.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
@@ -96,8 +101,26 @@ TEST(LocalTimeOf, GivesTheLocalFieldsBeforeAndAfter2038) {
 // the test lets it go.
 struct Endpoint {
     std::mutex m;
+    std::condition_variable changed;
     float level = 0.5f;
     std::vector<float> sets;
+    // While set, a set made on another thread than guiThread waits inside the endpoint until
+    // it is cleared; heldNow tells that one waits there.
+    bool holdWorkers = false;
+    bool heldNow = false;
+    DWORD guiThread = ::GetCurrentThreadId();
+
+    void Release() {
+        {
+            std::lock_guard<std::mutex> hold(m);
+            holdWorkers = false;
+        }
+        changed.notify_all();
+    }
+    bool Held() {
+        std::lock_guard<std::mutex> hold(m);
+        return heldNow;
+    }
 
     std::vector<float> Sets() {
         std::lock_guard<std::mutex> hold(m);
@@ -118,7 +141,12 @@ public:
         return 0;
     }
     long SetMasterLevel(float level) override {
-        std::lock_guard<std::mutex> hold(e_.m);
+        std::unique_lock<std::mutex> hold(e_.m);
+        if (::GetCurrentThreadId() != e_.guiThread) {
+            e_.heldNow = e_.holdWorkers;
+            e_.changed.wait(hold, [&] { return !e_.holdWorkers; });
+            e_.heldNow = false;
+        }
         e_.level = level;
         e_.sets.push_back(level);
         return 0;
@@ -177,6 +205,10 @@ protected:
         events_.app = &app_;
         app_.runDirectory = folder_.Path();
     }
+    void TearDown() override {
+        endpoint_.Release();
+        EXPECT_TRUE(PumpUntil([] { return ScheduleWorkersRunning() == 0; }, 5000)) << "a worker outlived the test";
+    }
 
     // Sets the three time fields (their handlers save them) and the clock, then forgets the
     // sets and the file written so far.
@@ -192,9 +224,13 @@ protected:
 
     // One tick, then the GUI thread back in a message loop until the target has been set or
     // `ms` have passed.
+    // A worker started by the tick waits for the GUI thread to serve its first request, so
+    // right after the tick it still runs: workersAfterTick_ counts the workers the tick started.
     void TickAndServe(DWORD ms = 1000) {
         OnScheduleTick(app_);
+        workersAfterTick_ = ScheduleWorkersRunning();
         PumpUntil([&] { return endpoint_.Sets().size() >= 2; }, ms);
+        EXPECT_TRUE(PumpUntil([] { return ScheduleWorkersRunning() == 0; }, 2000));
     }
 
     TempFolder folder_{L"schedule"};
@@ -205,6 +241,7 @@ protected:
     VolumeController volume_{std::make_unique<MemorySource>(endpoint_)};
     ui::TrayIcon tray_;
     AppContext app_{window_, volume_, tray_, L"", L"Kelvaro.exe", nullptr, &TestClock};
+    int workersAfterTick_ = -1;
 };
 
 // A tick after 2038 reads the local time through the clock and fires at the matching second;
@@ -243,6 +280,7 @@ TEST_F(ScheduleTick, BlankTimeFieldsSetNoTimeAndFireNever) {
         Prepare(c.hour, c.minute, c.second,
                 CalendarTimeOfLocal(2031, 3, 9, c.clockHour, c.clockMinute, c.clockSecond));
         TickAndServe(c.fires ? 1000 : 300);
+        EXPECT_EQ(workersAfterTick_, c.fires ? 1 : 0);
         EXPECT_EQ(endpoint_.Sets(), c.fires ? (std::vector<float>{LevelOf(50), LevelOf(100)})
                                             : (std::vector<float>{LevelOf(50)}));
         EXPECT_TRUE(events_.TextsOf(Control::目标音量).empty());
@@ -251,6 +289,87 @@ TEST_F(ScheduleTick, BlankTimeFieldsSetNoTimeAndFireNever) {
         EXPECT_EQ(window_.Text(Control::目标音量), "100");
     }
 }
+
+// Shutdown beginning while a worker of a matching tick is under way: the window stops serving
+// requests, shutdown waits for the worker (up to about 2 s) before the exit routines (which
+// destroy the volume controller) and the windows, and a worker whose requests are refused
+// reads the empty text, writes no setting and sets no volume.
+struct ShutdownCase {
+    const char* name;
+    bool heldInItsRequest;  // else held inside its set of the volume, its requests served
+    DWORD releaseAfterMs;   // when the held set is let go
+    bool endsInTime;        // the worker ends within shutdown's wait
+    std::vector<float> setsBeforeExitRoutines;
+    bool targetRewritten;   // the worker's requests were served: "150" became "100" and was saved
+};
+void PrintTo(const ShutdownCase& c, std::ostream* os) { *os << c.name; }
+
+class ShutdownWithAWorker : public ScheduleTick, public ::testing::WithParamInterface<ShutdownCase> {};
+
+int g_workersAtExitRoutine = -1;
+std::vector<float> g_setsAtExitRoutine;
+Endpoint* g_endpoint = nullptr;
+void RecordAtExitRoutine() {
+    g_workersAtExitRoutine = ScheduleWorkersRunning();
+    g_setsAtExitRoutine = g_endpoint->Sets();
+}
+
+TEST_P(ShutdownWithAWorker, WaitsForItBeforeTheExitRoutinesAndTheWindows) {
+    const ShutdownCase& c = GetParam();
+    // A target above 100, put in place past its handler's bound: a served worker rewrites it.
+    events_.app = nullptr;
+    window_.SetText(Control::目标音量, "150");
+    events_.app = &app_;
+    const int64_t at = CalendarTimeOfLocal(2030, 1, 1, 6, 45, 0);
+    Prepare("6", "45", "0", at);
+    endpoint_.holdWorkers = true;
+
+    OnScheduleTick(app_);
+    ASSERT_EQ(ScheduleWorkersRunning(), 1);
+    if (c.heldInItsRequest) {
+        ::Sleep(150);  // the worker waits in its first request, which this thread does not serve
+    } else {
+        ASSERT_TRUE(PumpUntil([&] { return endpoint_.Held(); }, 3000)) << "the worker did not reach its set";
+    }
+
+    std::thread releaser([&] {
+        ::Sleep(c.releaseAfterMs);
+        endpoint_.Release();
+    });
+    ExitRoutineList routines;
+    g_endpoint = &endpoint_;
+    g_workersAtExitRoutine = -1;
+    routines.Register(&RecordAtExitRoutine);
+    const auto begun = std::chrono::steady_clock::now();
+    const bool ended = EndRunningParts(window_, routines);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    releaser.join();
+
+    EXPECT_EQ(ended, c.endsInTime);
+    EXPECT_EQ(g_workersAtExitRoutine, c.endsInTime ? 0 : 1);
+    EXPECT_EQ(g_setsAtExitRoutine, c.setsBeforeExitRoutines);
+    EXPECT_EQ(routines.Size(), 0u);
+    EXPECT_FALSE(window_.Exists()) << "the windows were not destroyed";
+    if (c.endsInTime) {
+        EXPECT_LT(took.count(), static_cast<long long>(c.releaseAfterMs) + 1000);
+    } else {
+        EXPECT_GE(took.count(), 1900) << "shutdown did not wait for the worker";
+        EXPECT_LT(took.count(), 3000) << "shutdown's wait is not bounded";
+    }
+    EXPECT_EQ(events_.TextsOf(Control::目标音量),
+              c.targetRewritten ? std::vector<std::string>{"100"} : std::vector<std::string>{});
+    EXPECT_EQ(wintest::FileIsThere(settingsPath_), c.targetRewritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShutdownWithAWorker,
+    ::testing::Values(
+        // Refused at once: its reads give "", it sets nothing, and shutdown need not wait.
+        ShutdownCase{"HeldInItsRequest", true, 0, true, {LevelOf(50)}, false},
+        ShutdownCase{"HeldInItsSetForAWhile", false, 300, true, {LevelOf(50), LevelOf(100)}, true},
+        // The wait is bounded: the exit routines run while it still runs.
+        ShutdownCase{"HeldInItsSetLongerThanTheWait", false, 3000, false, {LevelOf(50)}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvaro
