@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/placement.h"
-#include "app/placement_rules.h"
 #include "app/single_instance.h"
 #include "settings/settings_file.h"
 #include "text/codepage.h"
@@ -12,6 +11,7 @@
 #include "text/texts.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
+#include "ui/window_rules.h"
 #include "volume/current_volume.h"
 #include "win/scoped.h"
 

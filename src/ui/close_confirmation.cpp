@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "app/placement_rules.h"
 #include "text/codepage.h"
 #include "text/texts.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
+#include "ui/window_rules.h"
 
 namespace kelvaro::ui {
 namespace {

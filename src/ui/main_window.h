@@ -15,13 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/placement_rules.h"
-#include "app/tick_rules.h"
 #include "ui/edit_field.h"
 #include "ui/form.h"
 #include "ui/gui_requests.h"
 #include "ui/label_control.h"
 #include "ui/picture_button.h"
+#include "ui/window_rules.h"
 #include "win/scoped.h"
 
 namespace kelvaro::ui {

@@ -1,4 +1,5 @@
 #include "app/placement_rules.h"
+#include "ui/window_rules.h"
 
 #include <gtest/gtest.h>
 

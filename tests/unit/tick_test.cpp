@@ -1,4 +1,4 @@
-#include "app/tick_rules.h"
+#include "ui/window_rules.h"
 
 #include <gtest/gtest.h>
 
