@@ -188,6 +188,38 @@ TEST_F(CurrentVolume, WithoutADeviceShowsMinusOneSetsNothingAndTakesTheDeviceWhe
     EXPECT_EQ(e.Level(Device::A), 0.5f);
 }
 
+// What is typed into 当前 goes to the current default, -5 as 0 %; -1, the field's "not
+// known", sets nothing.
+TEST_F(CurrentVolume, ATypedValueGoesToTheCurrentDefault) {
+    Program& p = Start();
+    p.mainWindow();
+    EndpointControl& e = p.endpoint();
+    e.SetDefault(Device::B);
+    ASSERT_TRUE(e.WaitForNotifications()) << "the program has no device notifications registered";
+    ASSERT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "25"; }, 2500ms)) << Shown(p, Control::当前);
+
+    const struct {
+        std::string text;
+        std::vector<Set> sets;
+    } steps[] = {
+        {"57", {{Device::B, LevelOf(57)}}},
+        {"-5", {{Device::B, 0.0f}}},
+        {"-1", {}},
+        {"57", {{Device::B, LevelOf(57)}}},
+    };
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+    const std::uint64_t started = UtcNow();
+    for (const auto& st : steps) {
+        SCOPED_TRACE("set to " + st.text);
+        const std::uint64_t n = e.SetCount();
+        ASSERT_TRUE(p.setText(Control::当前, st.text));
+        EXPECT_EQ(Sets(e.SetsSince(n)), st.sets) << Describe(e.SetsSince(n));
+    }
+    EXPECT_LT(UtcNow() - started, 900 * kTicksPerMs) << "the steps took so long that a tick may have come between";
+    EXPECT_EQ(e.Level(Device::B), LevelOf(57));
+    EXPECT_EQ(e.Level(Device::A), 0.5f);
+}
+
 // ---------------------------------------------------------------------------------------
 // Changes of the playback devices: the program follows the default.
 
@@ -496,38 +528,6 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangeRightAfterARead,
                                            ChangeAfterReadCase{"RemovedUnnotified", ReadChange::RemoveDevice, true},
                                            ChangeAfterReadCase{"DefaultChanged", ReadChange::SwitchDefault, false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// What is typed into 当前 goes to the current default, -5 as 0 %; -1, the field's "not
-// known", sets nothing.
-TEST_F(CurrentVolume, ATypedValueGoesToTheCurrentDefault) {
-    Program& p = Start();
-    p.mainWindow();
-    EndpointControl& e = p.endpoint();
-    e.SetDefault(Device::B);
-    ASSERT_TRUE(e.WaitForNotifications()) << "the program has no device notifications registered";
-    ASSERT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "25"; }, 2500ms)) << Shown(p, Control::当前);
-
-    const struct {
-        std::string text;
-        std::vector<Set> sets;
-    } steps[] = {
-        {"57", {{Device::B, LevelOf(57)}}},
-        {"-5", {{Device::B, 0.0f}}},
-        {"-1", {}},
-        {"57", {{Device::B, LevelOf(57)}}},
-    };
-    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
-    const std::uint64_t started = UtcNow();
-    for (const auto& st : steps) {
-        SCOPED_TRACE("set to " + st.text);
-        const std::uint64_t n = e.SetCount();
-        ASSERT_TRUE(p.setText(Control::当前, st.text));
-        EXPECT_EQ(Sets(e.SetsSince(n)), st.sets) << Describe(e.SetsSince(n));
-    }
-    EXPECT_LT(UtcNow() - started, 900 * kTicksPerMs) << "the steps took so long that a tick may have come between";
-    EXPECT_EQ(e.Level(Device::B), LevelOf(57));
-    EXPECT_EQ(e.Level(Device::A), 0.5f);
-}
 
 // ---------------------------------------------------------------------------------------
 // The tick of 时钟1: re-armed to land just after every whole second of the clock.

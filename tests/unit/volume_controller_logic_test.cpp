@@ -447,7 +447,7 @@ TEST_F(VolumeControllerLogic, AnUnknownReadingIsNeverReappliedEvenWhenADeviceApp
     EXPECT_EQ(controller->GetVolume(), 50);
     EXPECT_EQ(w.a.level, 0.5f);
 
-    // A reading carried over to a controller's later binding is no reading of it either.
+    // Nor is a reading that names a binding other than the one held.
     const VolumeReading forged{50, 7};
     EXPECT_EQ(controller->ReapplyVolume(forged), -1);
     EXPECT_TRUE(w.sets.empty());
