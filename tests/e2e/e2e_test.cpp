@@ -501,30 +501,28 @@ TEST_F(E2e, TypingIntoCurrentSetsTheVolumeAndTheTickShowsChangesFromOutside) {
     p.mainWindow();
     fake_endpoint::EndpointControl& e = p.endpoint();
     struct Step {
-        bool clearFirst;
         std::string typed;
         std::string shown;
         float level;
     };
     const Step steps[] = {
-        {true, "", "", 0.0f},         // a cleared field sets 0
-        {false, "42", "42", 0.42f},
-        {true, "150", "100", 1.0f},   // above 100: the field and the volume go to 100
-        {true, "-20", "-20", 0.0f},   // no lower bound in the field; the volume clamps
+        {"", "", 0.0f},         // a cleared field sets 0
+        {"42", "42", 0.42f},
+        {"150", "100", 1.0f},   // above 100: the field and the volume go to 100
+        {"-20", "-20", 0.0f},   // no lower bound in the field; the volume clamps
     };
     for (const Step& st : steps) {
         SCOPED_TRACE("typed " + st.typed);
-        if (st.clearFirst) {
-            ASSERT_TRUE(p.clear(Control::当前));
-        }
+        // Every tick shows the volume again: each step starts right after one, so that the
+        // clearing and the keys fall between two ticks.
+        const auto sets = e.SetCount();
+        ASSERT_TRUE(WaitUntil([&] { return e.SetCount() > sets; }, 2500ms, Ms{1})) << "no tick";
+        ASSERT_TRUE(p.clear(Control::当前));
         ASSERT_TRUE(p.type(Control::当前, st.typed));
         EXPECT_NEAR(e.Level(Device::A), st.level, 1e-6);
-        // The next tick may already have shown the volume again ("-20" becomes "0"), and the
-        // one after a clearing may have shown "0" before the keys arrived ("042").
+        // The next tick may already have shown the volume again ("-20" becomes "0").
         auto t = p.text(Control::当前).value_or("?");
-        EXPECT_TRUE(t == st.shown || t == "0" + st.shown ||
-                    t == std::to_string(static_cast<int>(st.level * 100 + 0.5f)))
-            << t;
+        EXPECT_TRUE(t == st.shown || t == std::to_string(static_cast<int>(st.level * 100 + 0.5f))) << t;
     }
     e.SetLevel(Device::A, 0.8f);
     EXPECT_TRUE(WaitUntil([&] { return p.text(Control::当前) == "80"; }, 3000ms))
