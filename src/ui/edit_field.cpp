@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
+
 #include "text/codepage.h"
 
 namespace kelvaro::ui {
@@ -76,7 +78,8 @@ void EditField::PasteWithinLimit() noexcept {
     std::wstring clip;
     if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
         if (auto* p = static_cast<const wchar_t*>(::GlobalLock(data))) {
-            clip = p;
+            // Another program's block need not end in a NUL: read no further than its size.
+            clip.assign(p, ::wcsnlen(p, ::GlobalSize(data) / sizeof(wchar_t)));
             ::GlobalUnlock(data);
         }
     }

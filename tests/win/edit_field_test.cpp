@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -191,6 +192,66 @@ TEST_F(EditBoxes, TextSetByProgramIsNotLimited) {
         EXPECT_EQ(window_.Text(c.field), c.text);
         EXPECT_EQ(events_.TextsOf(c.field), std::vector<std::string>{c.text});
     }
+}
+
+// A block of UTF-16 units for the clipboard, exactly as given: no terminating NUL is added.
+HGLOBAL UnitsBlock(std::wstring_view units) {
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, units.size() * sizeof(wchar_t));
+    if (!block) return nullptr;
+    auto* p = static_cast<wchar_t*>(::GlobalLock(block));
+    std::copy(units.begin(), units.end(), p);
+    ::GlobalUnlock(block);
+    return block;
+}
+
+bool PutOnClipboard(HWND owner, HGLOBAL block) {
+    if (!::OpenClipboard(owner)) return false;
+    const bool put = ::EmptyClipboard() && ::SetClipboardData(CF_UNICODETEXT, block);
+    ::CloseClipboard();
+    return put;
+}
+
+// Paste with the whole text selected, as a user replaces a field's text with Ctrl+V.
+void PasteOver(HWND edit) {
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    ::SendMessageW(edit, WM_PASTE, 0, 0);
+}
+
+// A paste takes the clipboard text up to its first line break and as much of it as the
+// field's limit lets through.
+TEST_F(EditBoxes, PasteKeepsFirstLineWithinLimit) {
+    const struct {
+        Control field;
+        std::wstring_view clip;  // the block's units, terminating NUL included
+        std::string pasted;
+    } cases[] = {
+        {Control::当前, {L"42\0", 3}, "42"},
+        {Control::当前, {L"12345\0", 6}, "123"},
+        {Control::编辑框_时, {L"7\r\n8\0", 5}, "7"},
+        {Control::目标音量, {L"5\0" L"99\0", 5}, "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(NameOf(c.field)) + " pasted " + wintest::Gbk(c.clip));
+        const HWND edit = EditWindow(c.field);
+        ASSERT_TRUE(PutOnClipboard(edit, UnitsBlock(c.clip)));
+        PasteOver(edit);
+        EXPECT_EQ(window_.Text(c.field), c.pasted);
+    }
+}
+
+// Clipboard data from another program need not end in a NUL: the paste reads no further
+// than the block's size. Wine puts a NUL into the last unit of a block handed to
+// SetClipboardData and then gives this process its own block back from GetClipboardData,
+// so the test shrinks that block afterwards to one unit: the memory right behind it still
+// holds the digits it was filled with, which a read past the block would paste.
+TEST_F(EditBoxes, PasteReadsNoFurtherThanTheBlock) {
+    const HWND edit = EditWindow(Control::当前);
+    HGLOBAL block = UnitsBlock(L"19999999999999999999999999999999");
+    ASSERT_TRUE(PutOnClipboard(edit, block));
+    ASSERT_EQ(::GlobalReAlloc(block, sizeof(wchar_t), 0), block);
+    ASSERT_EQ(::GlobalSize(block), sizeof(wchar_t));
+    PasteOver(edit);
+    EXPECT_EQ(window_.Text(Control::当前), "1");
 }
 
 // A worker that reads and sets a field while the GUI thread is busy in a handler: its requests
