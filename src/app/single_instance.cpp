@@ -47,8 +47,11 @@ void EnsureSingleInstance(AppContext& app, std::string& eventName, const SingleI
 
     // Create-or-open in one step: of any number of instances started at once exactly one
     // creates the event, every other one is told it exists.
+    // Access denied means it exists too: an instance started as administrator made it with
+    // an access list that keeps this one out.
     HANDLE event = ::CreateEventA(nullptr, FALSE, FALSE, eventName.c_str());
-    const bool anotherRuns = event != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    const DWORD error = ::GetLastError();
+    const bool anotherRuns = event ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
     g_instanceEvent.reset(event);
     if (!anotherRuns) return;
 

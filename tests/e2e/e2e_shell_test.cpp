@@ -482,6 +482,35 @@ INSTANTIATE_TEST_SUITE_P(
                       SecondStartCase{"RenamedCopy", false, L"Other.exe", false},
                       SecondStartCase{"RenamedCopyFirstInTheTray", true, L"Other.exe", false}));
 
+// An instance started as administrator holds an event whose access list lets a normal
+// start neither open nor create it: that start is a second one all the same. Here the test
+// holds the event, with an access list that grants nothing to anyone.
+TEST_F(Shell, AnEventItMayNotOpenMeansAnotherInstanceRuns) {
+    ACL acl{};
+    ASSERT_TRUE(::InitializeAcl(&acl, sizeof acl, ACL_REVISION));
+    SECURITY_DESCRIPTOR sd{};
+    ASSERT_TRUE(::InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(::SetSecurityDescriptorDacl(&sd, TRUE, &acl, FALSE));
+    SECURITY_ATTRIBUTES sa{sizeof sa, &sd, FALSE};
+    win::ScopedHandle event(::CreateEventA(&sa, FALSE, FALSE, "d3xkgd"));
+    ASSERT_TRUE(event);
+    ASSERT_EQ(::GetLastError(), DWORD{ERROR_SUCCESS}) << "the event existed before the test made it";
+    win::ScopedHandle probe(::OpenEventA(EVENT_ALL_ACCESS, FALSE, "d3xkgd"));
+    ASSERT_FALSE(probe) << "the access list does not keep others out";
+    ASSERT_EQ(::GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+
+    Program& p = Start();
+    HWND box = p.waitMessageBox();
+    ASSERT_NE(box, nullptr) << "no notice; the start " << (p.running() ? "runs on" : "ended");
+    ExpectInstanceNotice(box);
+    for (HWND w : p.topLevelWindows())
+        EXPECT_FALSE(::IsWindowVisible(w) && w != box) << "the start shows a window of its own";
+    ASSERT_TRUE(PressButton(box, IDOK));
+    EXPECT_EQ(p.waitExit(), std::optional<DWORD>(0));
+    EXPECT_FALSE(ReadRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue).has_value())
+        << "a second start never writes the autostart value";
+}
+
 // Twenty starts, one after another as fast as processes can be made, all in one folder.
 TEST_F(Shell, TwentySimultaneousStartsLeaveExactlyOneRunning) {
     constexpr int kStarts = 20;
