@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "ui/message_filter.h"
 #include "ui/resource_ids.h"
 #include "ui/tray_rules.h"
 #include "ui/window_class.h"
@@ -65,6 +66,8 @@ bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
                       w.height, owner_.get(), nullptr, module, this);
     if (!hwnd_) return false;
     requests_.Open();
+    // Run as administrator, the window would otherwise never hear of a new notification area.
+    LetMessageThroughFilter(hwnd_, taskbarCreated_);
 
     // A top-level window is given a caption at creation; take every frame bit away again.
     const LONG style = ::GetWindowLongW(hwnd_, GWL_STYLE);

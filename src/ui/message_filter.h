@@ -1,0 +1,23 @@
+// A window of a program run as administrator receives no registered messages from programs of
+// lower integrity (Explorer among them) unless it lets them through the message filter.
+#pragma once
+
+#include <windows.h>
+
+namespace kelvaro::ui {
+
+// A function of user32 by name; nullptr when the system has none of that name.
+using User32Lookup = FARPROC (*)(const char* name);
+FARPROC LookUpInUser32(const char* name);
+
+// Lets the message reach the window from programs of any integrity: ChangeWindowMessageFilterEx
+// for this window (Windows 7 and later), else ChangeWindowMessageFilter for the process
+// (Vista). Both are found through the current lookup; a system with neither has no such
+// filter. Gives whether a filter call was made and succeeded.
+bool LetMessageThroughFilter(HWND window, UINT message);
+
+// Replaces the lookup LetMessageThroughFilter uses (LookUpInUser32 unless replaced); gives the
+// one before. For tests, which watch the calls.
+User32Lookup ReplaceUser32Lookup(User32Lookup lookup);
+
+}  // namespace kelvaro::ui
