@@ -29,9 +29,13 @@ struct HandleList {
 };
 static_assert(sizeof(void*) == 4, "the GDI table layout below is that of a 32-bit process");
 
-// The GDI handle table: its address is at this offset of a 32-bit PEB; 24-byte entries
-// whose type byte is 0 while the entry is free.
+// The GDI handle table: its address is at this offset of a 32-bit PEB (and of a 64-bit one);
+// 24-byte entries whose type byte is 0 while the entry is free.
+constexpr SIZE_T kPebImageBaseOffset = 0x8;
 constexpr SIZE_T kPebGdiTableOffset = 0x94;
+constexpr SIZE_T kPeb64BeforePeb = 0x1000;
+constexpr SIZE_T kPeb64ImageBaseOffset = 0x10;
+constexpr SIZE_T kPeb64GdiTableOffset = 0xF8;
 constexpr SIZE_T kGdiEntrySize = 24;
 constexpr SIZE_T kGdiEntryTypeOffset = 14;
 constexpr SIZE_T kGdiMaxEntries = 0x10000;
@@ -54,6 +58,38 @@ BOOL CALLBACK CountTopLevel(HWND w, LPARAM lp) {
     ++st->count;
     ::EnumChildWindows(w, CountChild, reinterpret_cast<LPARAM>(&st->count));
     return TRUE;
+}
+
+template <typename T>
+std::optional<T> Read(HANDLE process, const BYTE* at) {
+    T value{};
+    SIZE_T read = 0;
+    if (!::ReadProcessMemory(process, at, &value, sizeof value, &read) || read != sizeof value) return std::nullopt;
+    return value;
+}
+
+// The address of the process's GDI table, from its PEB. Under WoW64 (a 64-bit Windows) Wine
+// keeps it only in the process's 64-bit PEB, the page before the 32-bit one; that it is the
+// 64-bit PEB shows in the image base both hold.
+std::optional<ULONG_PTR> GdiTableAddress(HANDLE process) {
+    PROCESS_BASIC_INFORMATION info{};
+    ULONG got = 0;
+    if (::NtQueryInformationProcess(process, ProcessBasicInformation, &info, sizeof info, &got) < 0 ||
+        !info.PebBaseAddress)
+        return std::nullopt;
+    const BYTE* peb = reinterpret_cast<const BYTE*>(info.PebBaseAddress);
+    if (auto table = Read<DWORD>(process, peb + kPebGdiTableOffset); table && *table) return *table;
+
+    ULONG_PTR wow64 = 0;
+    if (::NtQueryInformationProcess(process, ProcessWow64Information, &wow64, sizeof wow64, &got) < 0 || !wow64)
+        return std::nullopt;
+    const BYTE* peb64 = peb - kPeb64BeforePeb;
+    const auto image32 = Read<DWORD>(process, peb + kPebImageBaseOffset);
+    const auto image64 = Read<std::uint64_t>(process, peb64 + kPeb64ImageBaseOffset);
+    const auto table = Read<std::uint64_t>(process, peb64 + kPeb64GdiTableOffset);
+    if (!image32 || !image64 || *image64 != *image32 || !table || *table == 0 || *table > 0xFFFFFFFFu)
+        return std::nullopt;
+    return static_cast<ULONG_PTR>(*table);
 }
 
 }  // namespace
@@ -81,19 +117,11 @@ std::optional<std::uint32_t> KernelHandleCount(DWORD pid) {
 }
 
 std::optional<std::uint32_t> GdiObjectCount(HANDLE process) {
-    PROCESS_BASIC_INFORMATION info{};
-    ULONG got = 0;
-    if (::NtQueryInformationProcess(process, ProcessBasicInformation, &info, sizeof info, &got) < 0 ||
-        !info.PebBaseAddress)
-        return std::nullopt;
-    DWORD table = 0;
+    const auto table = GdiTableAddress(process);
+    if (!table) return std::nullopt;
     SIZE_T read = 0;
-    if (!::ReadProcessMemory(process, reinterpret_cast<const BYTE*>(info.PebBaseAddress) + kPebGdiTableOffset,
-                             &table, sizeof table, &read) ||
-        read != sizeof table || table == 0)
-        return std::nullopt;
     std::vector<unsigned char> entries(kGdiMaxEntries * kGdiEntrySize);
-    if (!::ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<ULONG_PTR>(table)), entries.data(),
+    if (!::ReadProcessMemory(process, reinterpret_cast<const void*>(*table), entries.data(),
                              entries.size(), &read) ||
         read != entries.size())
         return std::nullopt;

@@ -1,0 +1,125 @@
+// Nothing grows: the real program's kernel handles, GDI objects and windows are back at their
+// count after hundreds more rounds of each thing a user does with it. The first rounds of each
+// may allocate once (the first message box, the first tray icon); the counts after them are
+// the baseline.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "kelvaro_driver.h"
+#include "process_counts.h"
+
+namespace kelvaro::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRounds = 200;
+// First use may take more than one round: a message box answered before it was ever painted
+// has not yet made what painting makes once (seen as one GDI object more, once, at a later
+// box).
+constexpr int kFirstRounds = 3;
+
+std::string Describe(const ProcessCounts& c) {
+    return std::to_string(c.handles) + " kernel handles, " + std::to_string(c.gdiObjects) + " GDI objects, " +
+           std::to_string(c.windows) + " windows";
+}
+
+class Counts : public ProgramTest {
+protected:
+    // The window shown, opaque, with no message box: the fade-in's workers are done.
+    bool Settled() {
+        return ::IsWindowVisible(main_) && LayeredAlpha(main_) == BYTE{255} && !FindMessageBox(p_->pid()) &&
+               p_->sync();
+    }
+    std::optional<ProcessCounts> Now() { return CountsOf(p_->pid(), p_->process()); }
+
+    // Hides it with a click on the tray icon and brings it back with another.
+    bool TrayToggle() {
+        return p_->trayEvent(WM_LBUTTONUP) && !::IsWindowVisible(main_) && p_->trayEvent(WM_LBUTTONUP) &&
+               ::IsWindowVisible(main_);
+    }
+    bool MinimizeAndRestore() {
+        return p_->click(Control::最小化) && !::IsWindowVisible(main_) && p_->trayEvent(WM_LBUTTONUP) &&
+               ::IsWindowVisible(main_) && !::IsIconic(main_);
+    }
+    // The close question answered No sends the window to the tray; a click brings it back.
+    bool CloseAnsweredNo() {
+        if (!p_->click(Control::关闭)) return false;
+        HWND box = p_->waitMessageBox();
+        return box && WaitUntil([&] { return PressButton(box, IDNO); }) &&
+               WaitUntil([&] { return !::IsWindow(box); }) && p_->sync() && p_->running() &&
+               p_->trayEvent(WM_LBUTTONUP) && ::IsWindowVisible(main_);
+    }
+    bool WriteCurrent(int round) { return p_->setText(Control::当前, std::to_string(round % 101)); }
+    // An hour twelve hours away from the clock's: the schedule never fires meanwhile.
+    bool WriteTimes(int round) {
+        SYSTEMTIME now{};
+        ::GetLocalTime(&now);
+        return p_->setText(Control::编辑框_时, std::to_string((now.wHour + 12) % 24)) &&
+               p_->setText(Control::编辑框_分, std::to_string(round % 60)) &&
+               p_->setText(Control::编辑框_秒, std::to_string((round * 7) % 60));
+    }
+
+    Program* p_ = nullptr;
+    HWND main_ = nullptr;
+};
+
+TEST_F(Counts, HandlesGdiObjectsAndWindowsStayAtTheirCountAfterHundredsOfRounds) {
+    p_ = &Start();
+    main_ = p_->mainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return Settled(); })) << "the first-run window did not come up";
+
+    const struct {
+        const char* what;
+        std::function<bool(int)> round;
+    } operations[] = {
+        {"tray toggles", [&](int) { return TrayToggle(); }},
+        {"minimize-and-restore cycles", [&](int) { return MinimizeAndRestore(); }},
+        {"close-box rounds answered No", [&](int) { return CloseAnsweredNo(); }},
+        {"writes of 当前", [&](int i) { return WriteCurrent(i); }},
+        {"writes of the time fields", [&](int i) { return WriteTimes(i); }},
+    };
+
+    for (const auto& op : operations) {
+        SCOPED_TRACE(std::string("first rounds of ") + op.what);
+        for (int i = 0; i < kFirstRounds; ++i) ASSERT_TRUE(op.round(i)) << "round " << i;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+    // The baseline: two readings alike, a while apart.
+    std::optional<ProcessCounts> baseline;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            auto before = Now();
+            ::Sleep(300);
+            baseline = Now();
+            return before && baseline && *before == *baseline;
+        },
+        10s))
+        << "the counts do not settle after the first rounds";
+    ASSERT_GT(baseline->handles, 0u);
+    ASSERT_GT(baseline->gdiObjects, 0u);
+    std::printf("baseline after the first rounds: %s\n", Describe(*baseline).c_str());
+
+    for (const auto& op : operations) {
+        SCOPED_TRACE(std::to_string(kRounds) + " more " + op.what);
+        for (int i = 1; i <= kRounds; ++i) ASSERT_TRUE(op.round(i)) << "round " << i;
+        ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+        std::optional<ProcessCounts> after;
+        // Workers of the last fade-in may still be ending: the count may take a moment to
+        // come back, but it has to come back exactly.
+        WaitUntil([&] { return (after = Now()) && *after == *baseline; }, 5s, 50ms);
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(*after == *baseline) << "baseline " << Describe(*baseline) << ", after " << Describe(*after);
+    }
+    EXPECT_TRUE(p_->running());
+}
+
+}  // namespace
+}  // namespace kelvaro::e2e
