@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Runs Windows programs one after another under one Wine prefix (prepared by bench/footprint)
+and measures, for each start:
+  launch   ms from starting the Wine process to its first mapped (visible) window
+  Pss      proportional set size after --settle seconds (smaps_rollup), KiB
+  private  Private_Clean + Private_Dirty after --settle seconds (smaps_rollup), KiB
+  cpu      CPU time of the process (all threads, /proc/PID/stat) over --idle seconds, in
+           percent of one core
+  server   CPU time of the prefix's wineserver over the same seconds, percent of one core
+The order of the programs turns by one each round. Prints each start's figures, then the
+medians, the exe sizes and the ratios of the first program to each of the others.
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import wineproc  # noqa: E402
+
+WINE = "/usr/lib/wine/wine" if os.path.exists("/usr/lib/wine/wine") else "wine"
+FIGURES = ["launch_ms", "pss_kib", "private_kib", "cpu_pct", "server_pct"]
+
+
+def measure(name, exe, prefix, settle, idle):
+    run_dir = os.path.join(prefix, "drive_c", "kelvaro-footprint", name.replace("+", "_"))
+    shutil.rmtree(run_dir, ignore_errors=True)
+    os.makedirs(run_dir)
+    copy = os.path.join(run_dir, os.path.basename(exe))
+    shutil.copyfile(exe, copy)
+    server = wineproc.wineserver_of(prefix)
+    if server is None:
+        sys.exit(f"footprint: no wineserver runs for {prefix}")
+
+    started = time.monotonic()
+    process = subprocess.Popen([WINE, copy], cwd=run_dir, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        launch = None
+        while time.monotonic() - started < 20:
+            if wineproc.visible_window(process.pid):
+                launch = (time.monotonic() - started) * 1000
+                break
+            if process.poll() is not None:
+                sys.exit(f"footprint: {name} ended with {process.returncode} before it showed a window")
+            time.sleep(0.002)
+        if launch is None:
+            sys.exit(f"footprint: {name} showed no window within 20 s")
+        time.sleep(max(0.0, started + settle - time.monotonic()))
+        mem = wineproc.memory(process.pid)
+        cpu0, server0, t0 = wineproc.process_cpu_seconds(process.pid), wineproc.cpu_seconds(server), time.monotonic()
+        time.sleep(idle)
+        cpu1, server1, t1 = wineproc.process_cpu_seconds(process.pid), wineproc.cpu_seconds(server), time.monotonic()
+    finally:
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+    time.sleep(1.0)  # let the prefix's own processes settle before the next start
+    span = t1 - t0
+    return {"launch_ms": launch, "pss_kib": mem["pss"], "private_kib": mem["private"],
+            "cpu_pct": 100 * (cpu1 - cpu0) / span, "server_pct": 100 * (server1 - server0) / span}
+
+
+def show(label, figures):
+    return (f"{label:<10} launch {figures['launch_ms']:7.0f} ms   Pss {figures['pss_kib'] / 1024:6.2f} MiB"
+            f"   private {figures['private_kib'] / 1024:6.2f} MiB   cpu {figures['cpu_pct']:6.3f} %"
+            f"   wineserver {figures['server_pct']:6.3f} %")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--program", action="append", required=True, help="NAME=EXE (the first is compared)")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--idle", type=float, default=60.0)
+    parser.add_argument("--settle", type=float, default=5.0)
+    args = parser.parse_args()
+    programs = [tuple(p.split("=", 1)) for p in args.program]
+
+    print(f"footprint: {len(programs)} programs, {args.rounds} rounds, memory after {args.settle:g} s, "
+          f"CPU over {args.idle:g} s of idling; one Wine prefix ({args.prefix})")
+    results = {name: [] for name, _ in programs}
+    for r in range(args.rounds):
+        order = programs[r % len(programs):] + programs[:r % len(programs)]
+        for name, exe in order:
+            figures = measure(name, exe, args.prefix, args.settle, args.idle)
+            results[name].append(figures)
+            print(f"round {r + 1}  " + show(name, figures), flush=True)
+
+    medians = {name: {k: statistics.median(run[k] for run in runs) for k in FIGURES}
+               for name, runs in results.items()}
+    print(f"\nmedians of {args.rounds} rounds:")
+    for name, exe in programs:
+        print(show(name, medians[name]) + f"   exe {os.stat(exe).st_size:,} bytes")
+
+    first = programs[0][0]
+    for name, _ in programs[1:]:
+        a, b = medians[first], medians[name]
+        ratio = {k: (a[k] / b[k] if b[k] else float("inf")) for k in FIGURES}
+        print(f"{first}/{name}: launch {ratio['launch_ms']:.2f}x   Pss {ratio['pss_kib']:.2f}x "
+              f"(+{(a['pss_kib'] - b['pss_kib']) / 1024:.2f} MiB)   private {ratio['private_kib']:.2f}x "
+              f"(+{(a['private_kib'] - b['private_kib']) / 1024:.2f} MiB)   cpu {ratio['cpu_pct']:.2f}x   "
+              f"wineserver {ratio['server_pct']:.2f}x")
+
+
+if __name__ == "__main__":
+    main()
