@@ -8,7 +8,9 @@ and measures, for each start:
            percent of one core
   server   CPU time of the prefix's wineserver over the same seconds, percent of one core
 The order of the programs turns by one each round. Prints each start's figures, then the
-medians, the exe sizes and the ratios of the first program to each of the others.
+medians, the exe sizes and the ratios of the first program to each of the others. With
+--breakdown, also where the first program's private memory goes beyond each other's: the
+mappings (images, fonts, anonymous memory) with the largest differences, from the last round.
 """
 import argparse
 import os
@@ -52,6 +54,7 @@ def measure(name, exe, prefix, settle, idle):
             sys.exit(f"footprint: {name} showed no window within 20 s")
         time.sleep(max(0.0, started + settle - time.monotonic()))
         mem = wineproc.memory(process.pid)
+        mappings = wineproc.private_by_mapping(process.pid)
         cpu0, server0, t0 = wineproc.process_cpu_seconds(process.pid), wineproc.cpu_seconds(server), time.monotonic()
         time.sleep(idle)
         cpu1, server1, t1 = wineproc.process_cpu_seconds(process.pid), wineproc.cpu_seconds(server), time.monotonic()
@@ -61,7 +64,8 @@ def measure(name, exe, prefix, settle, idle):
     time.sleep(1.0)  # let the prefix's own processes settle before the next start
     span = t1 - t0
     return {"launch_ms": launch, "pss_kib": mem["pss"], "private_kib": mem["private"],
-            "cpu_pct": 100 * (cpu1 - cpu0) / span, "server_pct": 100 * (server1 - server0) / span}
+            "cpu_pct": 100 * (cpu1 - cpu0) / span, "server_pct": 100 * (server1 - server0) / span,
+            "mappings": mappings}
 
 
 def show(label, figures):
@@ -77,6 +81,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--idle", type=float, default=60.0)
     parser.add_argument("--settle", type=float, default=5.0)
+    parser.add_argument("--breakdown", action="store_true", help="private memory by mapping")
     args = parser.parse_args()
     programs = [tuple(p.split("=", 1)) for p in args.program]
 
@@ -104,6 +109,15 @@ def main():
               f"(+{(a['pss_kib'] - b['pss_kib']) / 1024:.2f} MiB)   private {ratio['private_kib']:.2f}x "
               f"(+{(a['private_kib'] - b['private_kib']) / 1024:.2f} MiB)   cpu {ratio['cpu_pct']:.2f}x   "
               f"wineserver {ratio['server_pct']:.2f}x")
+
+    if args.breakdown:
+        mine = results[first][-1]["mappings"]
+        for name, _ in programs[1:]:
+            theirs = results[name][-1]["mappings"]
+            diff = sorted(((mine.get(k, 0) - theirs.get(k, 0), k) for k in set(mine) | set(theirs)), reverse=True)
+            print(f"\nprivate KiB, {first} - {name}, by mapping (last round):")
+            for d, k in diff[:8] + [x for x in diff[8:] if x[0] < -64]:
+                print(f"  {d:+7d}  {k}  ({mine.get(k, 0)} - {theirs.get(k, 0)})")
 
 
 if __name__ == "__main__":

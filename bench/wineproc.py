@@ -2,7 +2,7 @@
 tool that measures a program under Wine). A Wine process is an ordinary Linux process: its
 memory and CPU time are read from /proc.
 
-    from wineproc import memory, cpu_seconds, wineserver_of, visible_window
+    from wineproc import memory, private_by_mapping, cpu_seconds, wineserver_of, visible_window
     python3 bench/wineproc.py PID       # prints the figures of one process
 """
 import os
@@ -34,6 +34,24 @@ def memory(pid):
         "rss": status.get("VmRSS", 0),
         "rss_anon": status.get("RssAnon", 0),
     }
+
+
+def private_by_mapping(pid):
+    """Private KiB (Private_Clean + Private_Dirty) of a process by what is mapped: a file's
+    name (an image or a font), or "[anon]" for anonymous memory, "[heap]" for the Linux-side
+    heap. Where a process's private memory goes, mapping by mapping."""
+    out = {}
+    name = None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            head = line.split()
+            if "-" in head[0] and len(head) >= 5 and ":" not in head[0]:
+                name = os.path.basename(head[5]) if len(head) > 5 else "[anon]"
+                if name.startswith("tmpmap-"):
+                    name = "wineserver mappings"  # named anew for each process
+            elif head[0] in ("Private_Clean:", "Private_Dirty:"):
+                out[name] = out.get(name, 0) + int(head[1])
+    return out
 
 
 def cpu_seconds(pid):
