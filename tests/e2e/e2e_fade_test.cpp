@@ -134,6 +134,8 @@ TEST_F(Fade, AFirstRunShowsTheWindowCentredAndFadesItFromAlmostClearToOpaque) {
     EXPECT_EQ(f.rect.top, 250);
     EXPECT_EQ(f.width(), kMainWidth);
     EXPECT_EQ(f.height(), kMainHeight);
+    EXPECT_FALSE(f.iconic);
+    EXPECT_TRUE(f.topmost) << "showing and fading keep the window above others";
     EXPECT_TRUE(f.exStyle & WS_EX_LAYERED) << "the window stays layered";
     EXPECT_EQ(f.alpha, std::optional<BYTE>(255));
 }

@@ -188,6 +188,11 @@ TEST_F(Lifecycle, MovedToAnotherFolderItRegistersTheNewPathAndReadsNoOldSettings
     EXPECT_EQ(Shown(there, Control::编辑框_时), "");
     EXPECT_EQ(Shown(there, Control::目标音量), "100");
     EXPECT_EQ(ToGbk(AutostartCommand()), ToGbk(L"\"" + newDir + L"Kelvaro.exe\"")) << "the value follows the exe";
+    // Written over, the value is still text with its terminating NUL.
+    const std::optional<RegistryValue> value = ReadRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(HexBytes(value->bytes), HexBytes(ToGbk(L"\"" + newDir + L"Kelvaro.exe\"") + std::string(1, '\0')));
     EXPECT_FALSE(FileExists(there.settingsPath())) << "nothing is written before a change";
     EXPECT_EQ(ReadFileBytes(oldDir + L"Kelvaro.ini"), oldSettings) << "the old folder's settings stay as they were";
 }

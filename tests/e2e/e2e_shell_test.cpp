@@ -256,7 +256,9 @@ TEST_P(ShellFirstRun, ShowsTheRoundedWindowFadingInAndRegistersTheExeAsStarted) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellFirstRun,
-                         ::testing::Values(ExeName{"Kelvaro", L"Kelvaro.exe"}, ExeName{"Renamed", L"Other.exe"}));
+                         ::testing::Values(ExeName{"Kelvaro", L"Kelvaro.exe"}, ExeName{"Renamed", L"Other.exe"},
+                                           // The quotes around the path keep it whole at logon.
+                                           ExeName{"RenamedWithASpace", L"Volume Tool.exe"}));
 
 TEST_F(Shell, WithSettingsItStartsInTheTrayWithTheBoundedValues) {
     using namespace texts;
@@ -275,6 +277,8 @@ TEST_F(Shell, WithSettingsItStartsInTheTrayWithTheBoundedValues) {
     EXPECT_FALSE(f.visible);
     EXPECT_FALSE(f.iconic);
     EXPECT_FALSE(f.alpha.has_value()) << "no fade-in without showing";
+    ASSERT_TRUE(f.regionBox.has_value()) << "the rounded region is given at every start";
+    EXPECT_TRUE(SameRect(*f.regionBox, RECT{0, 0, kMainWidth, kMainHeight})) << Describe(*f.regionBox);
     EXPECT_EQ(TrayIconCount(), 1u);
     EXPECT_TRUE(ShowsAPicture(FirstTrayIconPixels())) << "the tray icon shows no picture";
     EXPECT_TRUE(ReadRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue).has_value())
@@ -352,9 +356,19 @@ TEST_F(Shell, MinimizeButtonSendsTheWindowToTheTrayAndAClickBringsItBackRestored
     EXPECT_TRUE(::IsIconic(main)) << "the minimize button minimizes, then hides";
     EXPECT_EQ(TrayIconCount(), 1u);
 
-    ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
-    ExpectAtItsPlace(main);
-    EXPECT_TRUE(WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; }));
+    // Out of the minimized state every kind of click toggles as from a plain hide.
+    ExpectTraySteps(p, main,
+                    {
+                        {"a left click restores", WM_LBUTTONUP, true},
+                        {"a left click hides", WM_LBUTTONUP, false},
+                        {"a mouse move is no event", WM_MOUSEMOVE, false},
+                        {"a left press is no event", WM_LBUTTONDOWN, false},
+                        {"a right click restores", WM_RBUTTONUP, true},
+                        {"the context menu key hides", WM_CONTEXTMENU, false},
+                        {"a double-click restores", WM_LBUTTONDBLCLK, true},
+                    },
+                    [] { EXPECT_EQ(TrayIconCount(), 1u) << "the icon stays up while the window is shown"; });
+    if (HasFatalFailure()) return;
 
     // Minimized once more with the icon up: the icon is changed, not added a second time.
     ASSERT_TRUE(p.click(Control::最小化));
@@ -442,6 +456,10 @@ TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
         kDefaultWait, Ms{1});
     ASSERT_NE(box, nullptr) << "the second start shows no notice";
     ExpectInstanceNotice(box);
+    for (HWND w : second.topLevelWindows())
+        if (w != box) {
+            EXPECT_FALSE(::IsWindowVisible(w)) << "the second start shows a window beside its notice";
+        }
 
     // The notice had the foreground; the tests take it, so that only the program's
     // activation can hand it to the first instance.
@@ -605,7 +623,7 @@ TEST_P(ShellClose, YesEndsTheProgramAndLeavesNothingBehind) {
     ExpectControllerEnded(*p);
 }
 
-TEST_P(ShellClose, NoKeepsItRunningHiddenAndReachableFromTheTray) {
+TEST_P(ShellClose, NoKeepsItRunningHiddenAndReachableFromTheTrayAndALaterYesEndsIt) {
     auto [p, main] = StartShown();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("question " + std::to_string(round));
@@ -631,6 +649,14 @@ TEST_P(ShellClose, NoKeepsItRunningHiddenAndReachableFromTheTray) {
         EXPECT_TRUE(WaitUntil([&] { return LayeredAlpha(main) == BYTE{255}; }));
     }
     EXPECT_TRUE(InstanceEventExists());
+
+    // Asked once more after the Noes, Yes ends the program and takes its icon away.
+    ASSERT_TRUE(p->click(Control::关闭));
+    HWND box = p->waitMessageBox();
+    ASSERT_NE(box, nullptr) << "no question after the Noes";
+    ASSERT_TRUE(WaitUntil([&] { return PressButton(box, IDYES); }));
+    EXPECT_EQ(p->waitExit(), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitUntil([] { return TrayIconCount() == 0; })) << "a tray icon outlived the program";
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ShellClose,

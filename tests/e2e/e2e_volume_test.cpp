@@ -144,10 +144,22 @@ TEST_F(CurrentVolume, EveryKeystrokeSetsTheVolumeAndAboveHundredShowsHundred) {
     EXPECT_EQ(e.Level(Device::A), 0.0f);
 }
 
-TEST_F(CurrentVolume, ALevelSetFromOutsideIsShownAndMovedToItsWholePercent) {
-    Program& p = Start();
+// Found at the start or set from outside later, a level between two percents is shown as
+// its whole percent and moved there.
+TEST_F(CurrentVolume, ALevelFoundAtTheStartOrSetFromOutsideIsShownAndMovedToItsWholePercent) {
+    LaunchOptions o;
+    o.prepareEndpoint = [](EndpointControl& e) { e.SetLevel(Device::A, 0.374f); };
+    Program& p = Start(o);
     p.mainWindow();
     EndpointControl& e = p.endpoint();
+    EXPECT_EQ(Shown(p, Control::当前), "37") << "the start-up shows the level it finds";
+    // Every tick sets the shown percent again, unchanged.
+    const std::uint64_t atStart = e.SetCount();
+    ASSERT_TRUE(WaitUntil([&] { return e.SetCount() >= atStart + 2; }, 3500ms))
+        << "sets in 3.5 s: " << Describe(e.SetsSince(atStart));
+    for (const Set& s : Sets(e.SetsSince(0))) EXPECT_EQ(s, (Set{Device::A, LevelOf(37)})) << Describe(e.SetsSince(0));
+    EXPECT_EQ(e.Level(Device::A), LevelOf(37));
+
     ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
     const std::uint64_t n = e.SetCount();
     const std::uint64_t changed = UtcNow();
@@ -213,6 +225,7 @@ TEST_F(CurrentVolume, ATypedValueGoesToTheCurrentDefault) {
         SCOPED_TRACE("set to " + st.text);
         const std::uint64_t n = e.SetCount();
         ASSERT_TRUE(p.setText(Control::当前, st.text));
+        EXPECT_EQ(Shown(p, Control::当前), st.text) << "the field has no lower bound; only the volume is clamped";
         EXPECT_EQ(Sets(e.SetsSince(n)), st.sets) << Describe(e.SetsSince(n));
     }
     EXPECT_LT(UtcNow() - started, 900 * kTicksPerMs) << "the steps took so long that a tick may have come between";
