@@ -16,36 +16,52 @@ using texts::kKeyHour, texts::kKeyMinute, texts::kKeySecond, texts::kKeyTarget;
 
 class SettingsFile : public Scenario {};
 
-TEST_F(SettingsFile, AFirstRunWritesNothingUntilAFieldChangesThenEveryKeystroke) {
+TEST_F(SettingsFile, AFirstRunWritesNothingUntilAFieldChangesThenEveryChangeBounded) {
     Program& p = Start();
     p.mainWindow();
     // Two ticks go by (each refreshes 当前) without a file.
     for (int tick = 0; tick < 2; ++tick) ASSERT_TRUE(WaitForNextSet(p.endpoint())) << "no tick";
     EXPECT_FALSE(ReadFileBytes(p.settingsPath())) << Printable(ReadFileBytes(p.settingsPath()));
 
+    enum class Act { Type, Clear, Set };
     struct Step {
         const char* what;
-        bool clear;
-        std::string typed;
+        Control field;
+        Act act;
+        std::string input;
         std::string shown;
         std::string file;
     };
     const Step steps[] = {
         // The change that makes the file writes all four fields as the window shows them.
-        {"2 creates the file", false, "2", "2",
+        {"2 creates the file", Control::编辑框_时, Act::Type, "2", "2",
          SettingsBytes({{kKeyHour, "2"}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "100"}})},
-        {"4 makes 24, above the bound", false, "4", "23",
+        {"4 makes 24, above the bound", Control::编辑框_时, Act::Type, "4", "23",
          SettingsBytes({{kKeyHour, "23"}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "100"}})},
-        {"clearing keeps the key", true, "", "",
+        {"clearing keeps the key", Control::编辑框_时, Act::Clear, "", "",
          SettingsBytes({{kKeyHour, ""}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "100"}})},
+        {"a sign has no lower bound", Control::编辑框_分, Act::Type, "-5", "-5",
+         SettingsBytes({{kKeyHour, ""}, {kKeyMinute, "-5"}, {kKeySecond, ""}, {kKeyTarget, "100"}})},
+        {"letters stay as typed", Control::编辑框_秒, Act::Type, "ab", "ab",
+         SettingsBytes({{kKeyHour, ""}, {kKeyMinute, "-5"}, {kKeySecond, "ab"}, {kKeyTarget, "100"}})},
+        {"an emptied target", Control::目标音量, Act::Clear, "", "",
+         SettingsBytes({{kKeyHour, ""}, {kKeyMinute, "-5"}, {kKeySecond, "ab"}, {kKeyTarget, ""}})},
+        {"999 makes 100", Control::目标音量, Act::Type, "999", "100",
+         SettingsBytes({{kKeyHour, ""}, {kKeyMinute, "-5"}, {kKeySecond, "ab"}, {kKeyTarget, "100"}})},
+        // Texts set from outside the keyboard are not limited, but bounded all the same.
+        {"60 set from outside makes 59", Control::编辑框_秒, Act::Set, "60", "59",
+         SettingsBytes({{kKeyHour, ""}, {kKeyMinute, "-5"}, {kKeySecond, "59"}, {kKeyTarget, "100"}})},
+        {"a leading zero stays", Control::编辑框_分, Act::Set, "07", "07",
+         SettingsBytes({{kKeyHour, ""}, {kKeyMinute, "07"}, {kKeySecond, "59"}, {kKeyTarget, "100"}})},
     };
     for (const Step& st : steps) {
-        SCOPED_TRACE(st.what);
-        if (st.clear) {
-            ASSERT_TRUE(p.clear(Control::编辑框_时));
+        SCOPED_TRACE(std::string(PlaceOf(st.field).name) + ": " + st.what);
+        switch (st.act) {
+        case Act::Type: ASSERT_TRUE(p.type(st.field, st.input)); break;
+        case Act::Clear: ASSERT_TRUE(p.clear(st.field)); break;
+        case Act::Set: ASSERT_TRUE(p.setText(st.field, st.input) && p.sync(st.field)); break;
         }
-        ASSERT_TRUE(p.type(Control::编辑框_时, st.typed));
-        EXPECT_EQ(Shown(p, Control::编辑框_时), st.shown);
+        EXPECT_EQ(Shown(p, st.field), st.shown);
         EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())), Printable(st.file));
     }
 }
@@ -90,6 +106,10 @@ std::vector<LoadCase> LoadCases() {
         {"MissingTarget", SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}}),
          {"7", "30", "0", ""},
          SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, ""}})},
+        // A missing key is added at the section's end, after the keys that follow it.
+        {"MissingSecond", SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeyTarget, "20"}}),
+         {"7", "30", "", "20"},
+         SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeyTarget, "20"}, {kKeySecond, ""}})},
         {"LongValueIsCut",
          SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, LongValue()}, {kKeySecond, "0"}, {kKeyTarget, "20"}}),
          {"7", cut, "0", "20"},
