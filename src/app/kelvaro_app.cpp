@@ -1,6 +1,7 @@
 #include "app/kelvaro_app.h"
 
 #include "app/startup.h"
+#include "app/tray_actions.h"
 #include "settings/schedule_fields.h"
 #include "ui/close_confirmation.h"
 #include "ui/tray.h"
@@ -35,14 +36,14 @@ void KelvaroApp::OnTextChanged(Control field) {
 void KelvaroApp::OnClicked(Control button) {
     switch (button) {
     case Control::关闭: ui::OnCloseClicked(app_); break;
-    case Control::最小化: ui::MinimizeToTray(app_); break;
+    case Control::最小化: MinimizeToTray(app_); break;
     case Control::homepage_button: ui::OpenHomepage(); break;
     default: break;
     }
 }
 
 void KelvaroApp::OnTick() { OnScheduleTick(app_); }
-void KelvaroApp::OnTrayEvent(int32_t kind) { ui::OnTrayEvent(app_, kind); }
+void KelvaroApp::OnTrayEvent(int32_t kind) { kelvaro::OnTrayEvent(app_, kind); }
 void KelvaroApp::OnShown() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnActivated() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnGotFocus() { RefreshCurrentVolume(app_); }

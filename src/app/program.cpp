@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "app/app_context.h"
 #include "app/exit_routine_rules.h"
 #include "app/kelvaro_app.h"
 #include "app/shutdown.h"
 #include "text/codepage.h"
 #include "text/path_rules.h"
 #include "text/texts.h"
+#include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "volume/volume_controller.h"

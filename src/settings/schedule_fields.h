@@ -1,7 +1,7 @@
 // The hour, minute, second and target fields: bounded from above and saved on every change.
 #pragma once
 
-#include "app/app_context.h"
+#include "ui/app_context.h"
 #include "ui/form.h"
 
 namespace kelvaro {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_context.h"
+#include "ui/app_context.h"
 
 namespace kelvaro {
 

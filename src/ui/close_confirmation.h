@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/app_context.h"
+#include "ui/app_context.h"
 #include "ui/msgbox_rules.h"
 
 namespace kelvaro::ui {

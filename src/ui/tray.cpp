@@ -4,13 +4,11 @@
 
 #include <cstring>
 
-#include "app/placement.h"
 #include "text/gbk_rules.h"
 #include "text/texts.h"
 #include "ui/ico_rules.h"
 #include "ui/main_window.h"
 #include "ui/tray_rules.h"
-#include "volume/current_volume.h"
 
 #ifndef KELVARO_HOMEPAGE
 #define KELVARO_HOMEPAGE ""
@@ -72,32 +70,6 @@ void ShowTrayIcon(AppContext& app) {
     const std::vector<uint8_t> icon = app.window.Icon();
     const std::string tip = texts::kTrayTip;
     app.tray.Set(&icon, &tip);
-}
-
-void MinimizeToTray(AppContext& app) {
-    ShowTrayIcon(app);
-    app.window.SetWindowState(static_cast<int32_t>(WindowState::Minimized));
-    app.window.SetVisible(false);
-}
-
-void OnTrayEvent(AppContext& app, int32_t kind) {
-    if (app.window.Visible()) {
-        app.window.SetVisible(false);  // hidden, not minimized
-        ShowTrayIcon(app);
-        return;
-    }
-    if (kind >= 1 && kind <= 3) RestoreFromTray(app);
-}
-
-void RestoreFromTray(AppContext& app) {
-    MainWindow& w = app.window;
-    w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // hidden: only recorded
-    CentreWindow(w);
-    FadeInWindow(w.Handle(), 0);
-    w.SetVisible(true);
-    w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // restores a minimized window
-    CentreWindow(w);
-    RefreshCurrentVolume(app);
 }
 
 void OpenHomepage() {

@@ -1,5 +1,5 @@
-// The main window's one notification-area icon, and what clicking it and the minimize and
-// homepage buttons do.
+// The main window's one notification-area icon, put up with the window's own icon, and the
+// homepage button. What a click on the icon and the minimize button do is in app/tray_actions.h.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
+#include "ui/app_context.h"
 #include "win/scoped.h"
 
 namespace kelvaro::ui {
@@ -35,15 +35,6 @@ private:
 
 // SetTrayIcon with the window's Icon and the tip "Kelvaro".
 void ShowTrayIcon(AppContext& app);
-
-// Clicked handler of 最小化: tray icon up, minimize, hide.
-void MinimizeToTray(AppContext& app);
-
-// Tray-event handler: a shown window is hidden (not minimized); a hidden one restored.
-void OnTrayEvent(AppContext& app, int32_t kind);
-
-// Brings the window back from the tray: centred, fading in, shown, 当前 refreshed.
-void RestoreFromTray(AppContext& app);
 
 // Clicked handler of the homepage button: the maker's page in the default browser.
 void OpenHomepage();

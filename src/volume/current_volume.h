@@ -1,7 +1,7 @@
 // The field 当前: shows the master volume, and sets it whenever its text changes.
 #pragma once
 
-#include "app/app_context.h"
+#include "ui/app_context.h"
 
 namespace kelvaro {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/app_context.h"
+#include "ui/app_context.h"
 #include "volume/schedule_rules.h"
 
 namespace kelvaro {

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_context.h"
 #include "app/exit_routine_rules.h"
 #include "app/shutdown.h"
 #include "settings/schedule_fields.h"
+#include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "volume/current_volume.h"

@@ -1,5 +1,6 @@
-// What the program's handlers share: the main window, the one volume controller, the tray icon
-// and the facts of the process. Made once by the program entry.
+// What the handlers of the main window's events share: the main window, the one volume
+// controller, the tray icon and the facts of the process. Made once by the program entry.
+// It only names the classes it refers to, so every layer from the window up can take it.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,20 @@
+// What the minimize button and a click on the tray icon do: the window goes to the tray and
+// comes back from it, placed, fading in, with 当前 refreshed.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/app_context.h"
+
+namespace kelvaro {
+
+// Clicked handler of 最小化: tray icon up, minimize, hide.
+void MinimizeToTray(AppContext& app);
+
+// Tray-event handler: a shown window is hidden (not minimized); a hidden one restored.
+void OnTrayEvent(AppContext& app, int32_t kind);
+
+// Brings the window back from the tray: centred, fading in, shown, 当前 refreshed.
+void RestoreFromTray(AppContext& app);
+
+}  // namespace kelvaro
