@@ -1,0 +1,2 @@
+// A folder without a place in the order.
+#include "text/texts.h"

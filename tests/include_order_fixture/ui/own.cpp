@@ -1,0 +1,3 @@
+// Allowed: its own folder and the folders below.
+#include "ui/tray.h"
+#include "win/scoped.h"
