@@ -23,8 +23,9 @@ using namespace std::chrono_literals;
 constexpr int kRounds = 200;
 // First use may take more than one round: a message box answered before it was ever painted
 // has not yet made what painting makes once (seen as one GDI object more, once, at a later
-// box).
-constexpr int kFirstRounds = 3;
+// box), and on a loaded machine a minimize-and-restore cycle took one kernel handle more, once,
+// after three first rounds (it stayed at that through every later round).
+constexpr int kFirstRounds = 10;
 
 std::string Describe(const ProcessCounts& c) {
     return std::to_string(c.handles) + " kernel handles, " + std::to_string(c.gdiObjects) + " GDI objects, " +
