@@ -17,8 +17,11 @@ foreach(forbidden time localtime _time32 _localtime32 _localtime32_s mktime _mkt
     message(FATAL_ERROR "the exe imports the 32-bit ${forbidden}")
   endif()
 endforeach()
-# The table was read: the 64-bit clock is among its names.
-if(NOT "_time64" IN_LIST names)
-  message(FATAL_ERROR "the exe does not import _time64; imports read: ${names}")
-endif()
+# The table was read: the system's clock and its local-time conversion, which the schedule
+# reads, are among its names.
+foreach(needed GetSystemTimeAsFileTime SystemTimeToTzSpecificLocalTime)
+  if(NOT needed IN_LIST names)
+    message(FATAL_ERROR "the exe does not import ${needed}; imports read: ${names}")
+  endif()
+endforeach()
 message(STATUS "no 32-bit time import among ${EXE}'s imports")

@@ -1,12 +1,12 @@
 #include "app/kelvaro_app.h"
 
+#include "app/close_question.h"
+#include "app/current_volume_field.h"
+#include "app/schedule_fields.h"
+#include "app/schedule_tick.h"
 #include "app/startup.h"
 #include "app/tray_actions.h"
-#include "settings/schedule_fields.h"
-#include "ui/close_confirmation.h"
 #include "ui/tray.h"
-#include "volume/current_volume.h"
-#include "volume/schedule.h"
 
 namespace kelvaro {
 
@@ -35,7 +35,7 @@ void KelvaroApp::OnTextChanged(Control field) {
 
 void KelvaroApp::OnClicked(Control button) {
     switch (button) {
-    case Control::关闭: ui::OnCloseClicked(app_); break;
+    case Control::关闭: OnCloseClicked(app_); break;
     case Control::最小化: MinimizeToTray(app_); break;
     case Control::homepage_button: ui::OpenHomepage(); break;
     default: break;

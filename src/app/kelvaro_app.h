@@ -1,7 +1,7 @@
 // Routes the main window's events to the program's handlers.
 #pragma once
 
-#include "ui/app_context.h"
+#include "app/app_context.h"
 #include "ui/main_window.h"
 
 namespace kelvaro {

@@ -5,13 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "app/app_context.h"
 #include "app/exit_routine_rules.h"
 #include "app/kelvaro_app.h"
 #include "app/shutdown.h"
 #include "text/codepage.h"
 #include "text/path_rules.h"
 #include "text/texts.h"
-#include "ui/app_context.h"
+#include "app/app_context.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "volume/volume_controller.h"
@@ -26,7 +27,6 @@ struct ProgramState {
     std::unique_ptr<VolumeController> volume;
     ui::MainWindow window;
     ui::TrayIcon tray;
-    DWORD guiThread = 0;
     bool exiting = false;
 };
 ProgramState* g_program = nullptr;
@@ -49,6 +49,9 @@ void SetCurrentDirectoryTo(const std::wstring& runDirectory) {
     ::SetCurrentDirectoryW(dir.c_str());
 }
 
+// The one way the program ends, on the GUI thread: what start-up made is taken down in the
+// reverse order, the window (with its tray icon) first, then the volume controller (the exit
+// routine), then the thread's COM apartment; the exit code is kept for ExitProcess.
 [[noreturn]] void Shutdown(uint32_t code) {
     ProgramState& p = *g_program;
     p.exiting = true;
@@ -65,20 +68,15 @@ void RegisterExitRoutine(void (*routine)()) {
 
 void ExitProgram(uint32_t code) {
     if (!g_program) ::ExitProcess(code);
-    ProgramState& p = *g_program;
-    if (::GetCurrentThreadId() != p.guiThread && p.window.Exists()) {
-        p.window.CallOnGuiThread([code] { ExitProgram(code); });
-        for (;;) ::Sleep(INFINITE);  // the GUI thread ends the process
-    }
-    if (p.exiting) return;  // shutdown is under way further up this thread's stack
+    if (g_program->exiting) return;  // shutdown is under way further up the stack
     Shutdown(code);
 }
 
 int RunProgram(HINSTANCE module) {
+    // The GUI thread's apartment, for the shell and Core Audio: made once, ended by Shutdown.
     ::OleInitialize(nullptr);
     static ProgramState program;
     g_program = &program;
-    program.guiThread = ::GetCurrentThreadId();
 
     const PathParts exePath = SplitPath(ModulePath());
     static AppContext app{program.window, *(program.volume = std::make_unique<VolumeController>()),

@@ -14,9 +14,9 @@ int RunProgram(HINSTANCE module);
 // Adds a routine to the exit-routine list unless it is there already.
 void RegisterExitRoutine(void (*routine)());
 
-// Ends the program with the exit code: exit routines once, windows destroyed, COM released,
-// ExitProcess. From another thread it is carried out on the GUI thread. Never returns to the
-// caller (a call made while shutdown is already under way leaves it to the shutdown).
+// Ends the program with the exit code, on the GUI thread: windows destroyed, exit routines
+// once, COM released, ExitProcess. Never returns to the caller (a call made while shutdown is
+// already under way leaves it to the shutdown).
 void ExitProgram(uint32_t code);
 
 }  // namespace kelvaro

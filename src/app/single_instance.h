@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/app_context.h"
+#include "app/app_context.h"
 
 namespace kelvaro {
 

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "app/current_volume_field.h"
 #include "app/placement.h"
+#include "app/schedule_fields.h"
 #include "app/single_instance.h"
+#include "app/tray_actions.h"
 #include "settings/settings_file.h"
 #include "text/codepage.h"
 #include "text/gbk_rules.h"
@@ -12,7 +15,6 @@
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "ui/window_rules.h"
-#include "volume/current_volume.h"
 #include "win/scoped.h"
 
 namespace kelvaro {
@@ -68,13 +70,13 @@ void OnMainWindowCreated(AppContext& app) {
     WriteAutostartValue(app);
 
     if (SettingsFileExists(app.runDirectory)) {
-        ui::ShowTrayIcon(app);
+        ShowTrayIcon(app);
         LoadSettings(app);
         return;  // runs hidden in the tray
     }
     w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // hidden: only recorded
     CentreWindow(w);
-    FadeInWindow(w.Handle(), 0);
+    FadeInWindow(w, 0);
     w.SetVisible(true);
 }
 

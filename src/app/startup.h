@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "ui/app_context.h"
+#include "app/app_context.h"
 
 namespace kelvaro {
 

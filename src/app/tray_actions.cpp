@@ -4,14 +4,21 @@
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "ui/window_rules.h"
-#include "volume/current_volume.h"
+#include "app/current_volume_field.h"
+#include "text/texts.h"
 
 namespace kelvaro {
 
 using ui::MainWindow;
 
+void ShowTrayIcon(AppContext& app) {
+    const std::vector<uint8_t> icon = app.window.Icon();
+    const std::string tip = texts::kTrayTip;
+    app.tray.Set(&icon, &tip);
+}
+
 void MinimizeToTray(AppContext& app) {
-    ui::ShowTrayIcon(app);
+    ShowTrayIcon(app);
     app.window.SetWindowState(static_cast<int32_t>(WindowState::Minimized));
     app.window.SetVisible(false);
 }
@@ -19,7 +26,7 @@ void MinimizeToTray(AppContext& app) {
 void OnTrayEvent(AppContext& app, int32_t kind) {
     if (app.window.Visible()) {
         app.window.SetVisible(false);  // hidden, not minimized
-        ui::ShowTrayIcon(app);
+        ShowTrayIcon(app);
         return;
     }
     if (kind >= 1 && kind <= 3) RestoreFromTray(app);
@@ -29,7 +36,7 @@ void RestoreFromTray(AppContext& app) {
     MainWindow& w = app.window;
     w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // hidden: only recorded
     CentreWindow(w);
-    FadeInWindow(w.Handle(), 0);
+    FadeInWindow(w, 0);
     w.SetVisible(true);
     w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // restores a minimized window
     CentreWindow(w);

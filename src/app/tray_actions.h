@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
-#include "ui/app_context.h"
+#include "app/app_context.h"
 
 namespace kelvaro {
+
+// Puts up the tray icon (SetTrayIcon) with the window's Icon and the tip "Kelvaro".
+void ShowTrayIcon(AppContext& app);
 
 // Clicked handler of 最小化: tray icon up, minimize, hide.
 void MinimizeToTray(AppContext& app);

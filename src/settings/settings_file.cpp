@@ -8,7 +8,6 @@
 #include "text/codepage.h"
 #include "text/path_rules.h"
 #include "text/texts.h"
-#include "ui/main_window.h"
 #include "win/scoped.h"
 
 namespace kelvaro {
@@ -119,21 +118,6 @@ void WriteSettings(std::wstring_view runDirectory, const std::vector<Setting>& s
 
 void WriteSetting(std::wstring_view runDirectory, std::string_view key, std::string_view text) {
     WriteSettings(runDirectory, {Setting(key, text)});
-}
-
-void LoadSettings(AppContext& app) {
-    struct Step {
-        const char* key;
-        ui::Control field;
-    };
-    static const Step kSteps[] = {
-        {texts::kKeyHour, ui::Control::编辑框_时},
-        {texts::kKeyMinute, ui::Control::编辑框_分},
-        {texts::kKeySecond, ui::Control::编辑框_秒},
-        {texts::kKeyTarget, ui::Control::目标音量},
-    };
-    for (const Step& step : kSteps)
-        app.window.SetText(step.field, ReadSetting(app.runDirectory, step.key));  // handler saves it back
 }
 
 }  // namespace kelvaro

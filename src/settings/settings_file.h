@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "ui/app_context.h"
 
 namespace kelvaro {
 
@@ -32,9 +31,5 @@ using Setting = std::pair<std::string, std::string>;
 // (the file unreadable, the folder not writable) changes nothing and is not reported.
 void WriteSettings(std::wstring_view runDirectory, const std::vector<Setting>& settings);
 void WriteSetting(std::wstring_view runDirectory, std::string_view key, std::string_view text);
-
-// Fills 编辑框_时, 编辑框_分, 编辑框_秒 and 目标音量 from the file, in that order; each write runs
-// the field's handler, which saves it back with its bound applied.
-void LoadSettings(AppContext& app);
 
 }  // namespace kelvaro

@@ -4,8 +4,6 @@
 
 #include "text/codepage.h"
 #include "text/texts.h"
-#include "ui/main_window.h"
-#include "ui/tray.h"
 #include "ui/window_rules.h"
 
 namespace kelvaro::ui {
@@ -58,22 +56,13 @@ LRESULT CALLBACK MessageBoxCentringHook(int code, WPARAM wp, LPARAM lp) noexcept
 
 }  // namespace
 
-void OnCloseClicked(AppContext& app) {
-    MainWindow& w = app.window;
-    w.SetVisible(false);
-    SetMessageBoxHook(w.Handle(), 0);
+bool AskToEnd(HWND window) {
+    SetMessageBoxHook(window, 0);
     // Wide, from GBK: the question reads right whatever the system's ANSI code page is.
-    const int answer = ::MessageBoxW(w.Handle(), ToUtf16(texts::kCloseQuestion).c_str(),
+    const int answer = ::MessageBoxW(window, ToUtf16(texts::kCloseQuestion).c_str(),
                                      ToUtf16(texts::kCloseTitle).c_str(), kQuestionFlags);
     EndPendingBox();  // a box that never became active leaves no hook behind
-    if (answer == IDYES) {
-        app.tray.Remove();
-        app.exitProgram(0);
-        return;
-    }
-    w.SetWindowState(static_cast<int32_t>(WindowState::Minimized));  // hidden: only recorded
-    // The program keeps running: it must stay reachable from the tray.
-    if (!app.tray.Shown()) ShowTrayIcon(app);
+    return answer == IDYES;
 }
 
 bool SetMessageBoxHook(HWND window, DWORD threadId) {

@@ -1,15 +1,15 @@
-// The close button asks before the program ends, in a box centred over the main window.
+// The question the close button asks before the program ends, in a box centred over the main
+// window.
 #pragma once
 
 #include <windows.h>
 
-#include "ui/app_context.h"
 #include "ui/msgbox_rules.h"
 
 namespace kelvaro::ui {
 
-// Clicked handler of 关闭.
-void OnCloseClicked(AppContext& app);
+// Asks the close question in a box centred over the window; gives whether the answer is Yes.
+bool AskToEnd(HWND window);
 
 // A one-shot WH_CBT hook on the window's thread (0: the thread that made it) that centres the
 // next window created there whose owner is `window` (or the process's root owner).

@@ -45,11 +45,15 @@ std::wstring EditField::WideText() const {
 std::string EditField::Text() const { return FromUtf16(WideText()); }
 
 void EditField::SetText(std::string_view gbk) {
+    ShowText(gbk);
+    if (changed_) changed_();
+}
+
+void EditField::ShowText(std::string_view gbk) {
     ++setting_;
     ::SetWindowTextW(hwnd_, ToUtf16(gbk).c_str());
     --setting_;
     last_ = Text();
-    if (changed_) changed_();
 }
 
 void EditField::OnEditChanged() {

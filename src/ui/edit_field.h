@@ -1,6 +1,7 @@
 // A single-line edit box of the form. Its text-changed handler runs exactly once,
 // synchronously, for every change of its text: each change the user makes, and each SetText
-// (also with the text it already has). The form's initial text runs no handler.
+// (also with the text it already has). The form's initial text runs no handler, nor does a
+// text the program only shows (ShowText).
 // The typing limit counts GBK bytes: a double-byte character counts two.
 #pragma once
 
@@ -27,6 +28,7 @@ public:
 
     std::string Text() const;              // GBK; empty for an empty box
     void SetText(std::string_view gbk);    // replaces the text, then runs the handler once
+    void ShowText(std::string_view gbk);   // replaces the text and runs no handler
 
     // The box's EN_CHANGE, forwarded by the parent window.
     void OnEditChanged();

@@ -3,6 +3,7 @@
 #include "ui/message_filter.h"
 #include "ui/resource_ids.h"
 #include "ui/tray_rules.h"
+#include "ui/window_alpha.h"
 #include "ui/window_class.h"
 
 namespace kelvaro::ui {
@@ -11,6 +12,8 @@ namespace {
 constexpr wchar_t kMainClass[] = L"KelvaroMainWindow";
 constexpr wchar_t kOwnerClass[] = L"KelvaroOwner";
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT_PTR kFadeTimerId = 2;
+constexpr UINT kFadeStepMs = 10;
 constexpr int32_t kAlignedPeriod = 1000;
 // Frame bits a top-level window is given by default; the main window has none of them.
 constexpr LONG kFrameBits = WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
@@ -65,7 +68,6 @@ bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
     ::CreateWindowExW(0, kMainClass, L"", WS_MINIMIZEBOX | WS_CLIPCHILDREN, w.left, w.top, w.width,
                       w.height, owner_.get(), nullptr, module, this);
     if (!hwnd_) return false;
-    requests_.Open();
     // Run as administrator, the window would otherwise never hear of a new notification area.
     LetMessageThroughFilter(hwnd_, taskbarCreated_);
 
@@ -144,7 +146,6 @@ void MainWindow::FitEditHeights() {
 }
 
 void MainWindow::Destroy() {
-    requests_.Close();
     if (hwnd_ && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
     owner_.reset();
 }
@@ -240,36 +241,17 @@ std::vector<uint8_t> MainWindow::Icon() const {
 
 EditField* MainWindow::EditOf(Control field) const { return edits_[static_cast<size_t>(field)].get(); }
 
-bool MainWindow::CallOnGuiThread(const std::function<void()>& fn) const {
-    if (guiThread_ != 0 && ::GetCurrentThreadId() == guiThread_) {
-        fn();
-        return true;
-    }
-    // Sent messages from another thread are served only when the GUI thread fetches messages,
-    // that is once it is back in a message loop: the caller waits until then. The nudge is
-    // made under the queue's lock while it is open, before WM_DESTROY closes it, so the
-    // window still exists.
-    return requests_.Call(fn, [this] {
-        return ::SendNotifyMessageW(hwnd_, kServeRequestsMessage, 0, 0) != FALSE;
-    });
-}
-
-void MainWindow::StopServingRequests() { requests_.Close(); }
-
-bool MainWindow::ServesRequests() const { return requests_.IsOpen(); }
-
 std::string MainWindow::Text(Control field) const {
-    std::string text;
-    CallOnGuiThread([&] {
-        if (EditField* e = EditOf(field)) text = e->Text();
-    });
-    return text;
+    const EditField* e = EditOf(field);
+    return e ? e->Text() : std::string();
 }
 
 void MainWindow::SetText(Control field, std::string_view gbk) {
-    CallOnGuiThread([&] {
-        if (EditField* e = EditOf(field)) e->SetText(gbk);
-    });
+    if (EditField* e = EditOf(field)) e->SetText(gbk);
+}
+
+void MainWindow::ShowText(Control field, std::string_view gbk) {
+    if (EditField* e = EditOf(field)) e->ShowText(gbk);
 }
 
 void MainWindow::SetTimerPeriod(int32_t ms) {
@@ -297,13 +279,42 @@ void MainWindow::OnTimer() noexcept {
         events_->OnTick();
         return;
     }
+    ArmTimer();
+    Tick();
+}
+
+void MainWindow::Tick() noexcept {
     uint32_t ms = 0;
     int64_t second = 0;
     ClockNow(ms, second);
-    ArmTimer();
-    // A tick that lands before its second has turned (timers may be early by a little)
-    // would give one clock second two ticks.
+    // A tick that lands before its second has turned (timers may be early by a little), or a
+    // resume in the second of a tick, would give one clock second two ticks.
     if (tickGate_.IsNewSecond(second)) events_->OnTick();
+}
+
+LRESULT MainWindow::OnPowerBroadcast(WPARAM event) noexcept {
+    // Back from sleep or hibernation: the timer's delay was counted on the clock before it,
+    // and the schedule looks at once at what it missed.
+    if ((event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) && timerPeriod_ > 0) {
+        ArmTimer();
+        if (timerPeriod_ == kAlignedPeriod) Tick();
+    }
+    return TRUE;
+}
+
+void MainWindow::FadeIn(int32_t step) {
+    fade_.Start(step);
+    SetWindowAlpha(hwnd_, FadeState::kStartAlpha);
+    ::SetTimer(hwnd_, kFadeTimerId, kFadeStepMs, nullptr);  // replaces a running fade's timer
+}
+
+void MainWindow::OnFadeTimer() noexcept {
+    const std::optional<int32_t> alpha = fade_.Advance();
+    if (!alpha) {
+        ::KillTimer(hwnd_, kFadeTimerId);
+        return;
+    }
+    SetWindowAlpha(hwnd_, *alpha);
 }
 
 void MainWindow::OnCommand(WPARAM wp, LPARAM lp) noexcept {
@@ -326,8 +337,8 @@ void MainWindow::OnLeftButtonDown() noexcept {
 }
 
 void MainWindow::OnDestroy() noexcept {
-    requests_.Close();
     ::KillTimer(hwnd_, kTimerId);
+    ::KillTimer(hwnd_, kFadeTimerId);
     events_->OnDestroying();
     ::PostQuitMessage(0);
 }
@@ -335,8 +346,16 @@ void MainWindow::OnDestroy() noexcept {
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     switch (msg) {
     case WM_TIMER:
+        // Handled here, whatever lParam says: a timer of this window calls no procedure.
         if (wp == kTimerId) OnTimer();
+        if (wp == kFadeTimerId) OnFadeTimer();
         return 0;
+    case WM_TIMECHANGE:
+        // The clock was set: the next tick is aligned to its seconds again.
+        if (timerPeriod_ > 0) ArmTimer();
+        return 0;
+    case WM_POWERBROADCAST:
+        return OnPowerBroadcast(wp);
     case WM_COMMAND:
         OnCommand(wp, lp);
         return 0;
@@ -356,9 +375,6 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         return 0;
     case kTrayCallbackMessage:
         if (const auto kind = TrayEventKind(static_cast<uint32_t>(lp))) events_->OnTrayEvent(*kind);
-        return 0;
-    case kServeRequestsMessage:
-        requests_.ServeAll();
         return 0;
     case WM_CLOSE:
         // Alt+F4 and the like ask like the close button.

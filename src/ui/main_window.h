@@ -1,15 +1,13 @@
 // The main window: frameless, 282 x 78, topmost, owned by an invisible tool window (so it has
-// no taskbar button), with the form's controls and its once-a-second timer. Other parts of the
-// program act on it only through these operations, on the GUI thread; Text and SetText may also
-// be called from a worker thread, which then waits until the GUI thread, back in its message
-// loop, has carried the request out (or the window has stopped serving requests).
+// no taskbar button), with the form's controls, its once-a-second timer and its fade-in. Other
+// parts of the program act on it only through these operations, on the GUI thread, which owns
+// the window and every control of it.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +15,7 @@
 
 #include "ui/edit_field.h"
 #include "ui/form.h"
-#include "ui/gui_requests.h"
+#include "ui/fade_rules.h"
 #include "ui/label_control.h"
 #include "ui/picture_button.h"
 #include "ui/window_rules.h"
@@ -31,7 +29,7 @@ public:
     virtual void OnCreated() = 0;                 // once, controls made, window still hidden
     virtual void OnTextChanged(Control field) = 0;
     virtual void OnClicked(Control button) = 0;
-    virtual void OnTick() = 0;                    // the timer 时钟1
+    virtual void OnTick() = 0;                    // the timer 时钟1, also at once after a resume
     virtual void OnTrayEvent(int32_t kind) = 0;
     virtual void OnShown() = 0;
     virtual void OnActivated() = 0;
@@ -72,27 +70,21 @@ public:
     void SetHeight(int32_t v);
     std::vector<uint8_t> Icon() const;  // the program's icon image set, as ICO file bytes
 
-    // From another thread: the empty text, and no change, once the window serves no requests.
+    // An edit box's text (GBK). SetText runs the field's text-changed handler; ShowText only
+    // shows the text and runs none.
     std::string Text(Control field) const;
     void SetText(Control field, std::string_view gbk);
+    void ShowText(Control field, std::string_view gbk);
 
     // The timer 时钟1: a positive period starts it, 0 or less stops it. A period of 1000 ms
-    // ticks just after each whole second of the clock, once per clock second.
+    // ticks just after each whole second of the clock, once per clock second; it is armed
+    // again when the system's time changes, and after the computer resumes from sleep it
+    // ticks at once.
     void SetTimerPeriod(int32_t ms);
 
-    // Runs fn on the GUI thread and waits for it: at once when called there; from another
-    // thread the request waits in the window's queue until the GUI thread, back in a message
-    // loop, serves it. Gives false, fn not run, when the window serves no requests: before it
-    // is created, once StopServingRequests has been called, and once it is being destroyed.
-    bool CallOnGuiThread(const std::function<void()>& fn) const;
-
-    // Refuses the requests of other threads that wait and all later ones (shutdown begins).
-    void StopServingRequests();
-    bool ServesRequests() const;
-
-    // Tells the GUI thread to serve the queue of requests. It carries nothing: whatever its
-    // wParam and lParam and whoever sends it, it runs only what this process queued.
-    static constexpr UINT kServeRequestsMessage = WM_APP + 1;
+    // Makes the window layered at alpha 2 and fades it to opaque (step below 1 means 5), one
+    // step every 10 ms on the window's own timer; a fade started during another begins again.
+    void FadeIn(int32_t step);
 
 private:
     template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -102,6 +94,9 @@ private:
     void FitEditHeights();
     void ArmTimer();
     void OnTimer() noexcept;
+    void OnFadeTimer() noexcept;
+    LRESULT OnPowerBroadcast(WPARAM event) noexcept;
+    void Tick() noexcept;
     void OnCommand(WPARAM wp, LPARAM lp) noexcept;
     LRESULT OnEditColour(HDC dc) noexcept;
     void OnLeftButtonDown() noexcept;
@@ -127,7 +122,7 @@ private:
     std::array<std::unique_ptr<LabelControl>, kControlCount> labels_{};
     std::array<std::unique_ptr<PictureButton>, kControlCount> buttons_{};
 
-    mutable GuiRequests requests_;
+    FadeState fade_;
 };
 
 }  // namespace kelvaro::ui

@@ -7,7 +7,6 @@
 #include "text/gbk_rules.h"
 #include "text/texts.h"
 #include "ui/ico_rules.h"
-#include "ui/main_window.h"
 #include "ui/tray_rules.h"
 
 #ifndef KELVARO_HOMEPAGE
@@ -64,12 +63,6 @@ void TrayIcon::Restore() {
     if (!icon_) return;
     NOTIFYICONDATAA nid = Record(owner_, icon_.get(), tip_);
     ::Shell_NotifyIconA(NIM_ADD, &nid);
-}
-
-void ShowTrayIcon(AppContext& app) {
-    const std::vector<uint8_t> icon = app.window.Icon();
-    const std::string tip = texts::kTrayTip;
-    app.tray.Set(&icon, &tip);
 }
 
 void OpenHomepage() {

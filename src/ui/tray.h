@@ -1,5 +1,6 @@
 // The main window's one notification-area icon, put up with the window's own icon, and the
-// homepage button. What a click on the icon and the minimize button do is in app/tray_actions.h.
+// homepage button. What a click on the icon and the minimize button do, and when the icon is
+// shown, is the program's (app/tray_actions.h).
 #pragma once
 
 #include <windows.h>
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/app_context.h"
 #include "win/scoped.h"
 
 namespace kelvaro::ui {
@@ -32,9 +32,6 @@ private:
     win::ScopedIcon icon_;
     std::string tip_;
 };
-
-// SetTrayIcon with the window's Icon and the tip "Kelvaro".
-void ShowTrayIcon(AppContext& app);
 
 // Clicked handler of the homepage button: the maker's page in the default browser.
 void OpenHomepage();

@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "text/codepage.h"
 #include "win/scoped.h"
 
 namespace kelvaro {
@@ -17,18 +16,6 @@ namespace kelvaro {
 namespace {
 
 using win::ComPtr;
-
-// Identifiers in registry format, turned into GUIDs just before use.
-constexpr char kClassMMDeviceEnumerator[] = "{BCDE0395-E52F-467C-8E3D-C4579291692E}";
-constexpr char kInterfaceIMMDeviceEnumerator[] = "{A95664D2-9614-4F35-A746-DE8DB63617E6}";
-constexpr char kInterfaceIAudioEndpointVolume[] = "{5CDF2C82-841E-4546-9722-0CF74078229A}";
-
-GUID GuidFromText(const char* text) {
-    GUID guid{};
-    const std::wstring wide = ToUtf16(text);
-    ::CLSIDFromString(wide.c_str(), &guid);  // the texts are fixed and always parse
-    return guid;
-}
 
 // Watches the playback devices for the controller. Called on a system thread: it only
 // marks the binding stale, and takes no lock but its own short one over the bound id.
@@ -122,7 +109,8 @@ private:
 
 class CoreAudioSource final : public AudioEndpointSource {
 public:
-    void BeginAttempt() override { ::CoInitialize(nullptr); }
+    // COM is the calling thread's own: the program's GUI thread has its apartment for life.
+    void BeginAttempt() override {}
 
     long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) override {
         try {
@@ -143,9 +131,8 @@ public:
                 watch_->Watch(std::wstring());
             }
 
-            const GUID volumeId = GuidFromText(kInterfaceIAudioEndpointVolume);
             ComPtr<IAudioEndpointVolume> volume;
-            const HRESULT a = device->Activate(volumeId, CLSCTX_INPROC_SERVER, nullptr,
+            const HRESULT a = device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
                                                reinterpret_cast<void**>(volume.GetAddressOf()));
             if (!volume) return a;
             endpoint = std::make_unique<CoreAudioEndpoint>(std::move(volume));
@@ -162,16 +149,13 @@ public:
         registered_ = false;
         enumerator_.Reset();
         watch_.Reset();
-        ::CoUninitialize();
     }
 
 private:
     HRESULT CreateEnumerator() {
-        const CLSID classId = GuidFromText(kClassMMDeviceEnumerator);
-        const IID interfaceId = GuidFromText(kInterfaceIMMDeviceEnumerator);
         ComPtr<IMMDeviceEnumerator> enumerator;
-        const HRESULT hr = ::CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, interfaceId,
-                                              reinterpret_cast<void**>(enumerator.GetAddressOf()));
+        const HRESULT hr = ::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
+                                              IID_PPV_ARGS(enumerator.GetAddressOf()));
         if (hr != S_OK) return hr;
         if (!enumerator) return E_POINTER;
         ComPtr<DeviceWatch> watch(new DeviceWatch());
@@ -181,7 +165,7 @@ private:
         return S_OK;
     }
 
-    // Both are touched only under the controller's lock, or in Close.
+    // Both are touched only on the controller's thread.
     ComPtr<IMMDeviceEnumerator> enumerator_;
     ComPtr<DeviceWatch> watch_;
     bool registered_ = false;

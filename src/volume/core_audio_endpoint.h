@@ -7,11 +7,12 @@
 
 namespace kelvaro {
 
-// Each binding attempt calls CoInitialize(NULL) on its thread; the first successful
-// CoCreateInstance of MMDeviceEnumerator is kept, with a device-notification callback
-// registered on it, for the controller's life. A binding is the default render endpoint
-// for eConsole, activated for IAudioEndpointVolume. Close unregisters the callback,
-// releases the enumerator and calls CoUninitialize once.
+// It uses COM on the thread that calls it, which must have initialised it (the program's GUI
+// thread has its apartment for life): the source neither initialises nor ends COM. The first
+// successful CoCreateInstance of MMDeviceEnumerator is kept, with a device-notification
+// callback registered on it, for the controller's life. A binding is the default render
+// endpoint for eConsole, activated for IAudioEndpointVolume. Close unregisters the callback
+// and releases the enumerator.
 std::unique_ptr<AudioEndpointSource> MakeCoreAudioEndpointSource();
 
 }  // namespace kelvaro

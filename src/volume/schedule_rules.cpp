@@ -5,6 +5,8 @@
 namespace kelvaro {
 namespace {
 
+constexpr int64_t kDay = 86400;
+
 // Gives whether the GBK text holds nothing but blanks (also when it is empty).
 bool IsBlank(std::string_view gbk) {
     for (std::size_t i = 0; i < gbk.size(); ++i) {
@@ -19,12 +21,61 @@ bool IsBlank(std::string_view gbk) {
     return true;
 }
 
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Days from 1970-01-01 to the date. The year is counted from 1 March, so that a leap day is
+// the last day of its year: the days before a month then grow by 153 every five months.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
+    const int64_t y = month <= 2 ? year - 1 : year;
+    const int64_t monthFromMarch = (month + 9) % 12;
+    const int64_t leapDays = FloorDiv(y, 4) - FloorDiv(y, 100) + FloorDiv(y, 400);
+    const int64_t daysFromMarch0 = 365 * y + leapDays + (153 * monthFromMarch + 2) / 5 + day - 1;
+    return daysFromMarch0 - 719468;  // 0000-03-01 to 1970-01-01
+}
+
+// The latest occurrence of the time of day at or before the reading; nullopt for a time no
+// clock shows (a negative hour, a minute of 60, ...).
+std::optional<LocalSeconds> LatestOccurrence(LocalSeconds now, const TimeOfDay& at) {
+    if (at.hour < 0 || at.hour > 23 || at.minute < 0 || at.minute > 59 || at.second < 0 || at.second > 59)
+        return std::nullopt;
+    const int64_t timeOfDay = int64_t{at.hour} * 3600 + int64_t{at.minute} * 60 + at.second;
+    const LocalSeconds today = FloorDiv(now, kDay) * kDay + timeOfDay;
+    return today <= now ? today : today - kDay;
+}
+
 }  // namespace
 
 std::optional<TimeOfDay> ScheduledTimeOf(std::string_view hour, std::string_view minute,
                                          std::string_view second) {
     if (IsBlank(hour) && IsBlank(minute) && IsBlank(second)) return std::nullopt;
     return TimeOfDay{TextToInt(hour), TextToInt(minute), TextToInt(second)};
+}
+
+LocalSeconds LocalSecondsOf(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                            int32_t second) {
+    return DaysFromCivil(year, month, day) * kDay + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
+}
+
+bool DailySchedule::Tick(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at) {
+    if (!at) retries_ = 0;  // the schedule was switched off: nothing waits any more
+    if (!now) return retries_ > 0;
+    // Before the first tick nothing is known: only its own second counts.
+    const LocalSeconds previous = previous_.value_or(*now - 1);
+    previous_ = now;
+    if (at) {
+        const std::optional<LocalSeconds> occurrence = LatestOccurrence(*now, *at);
+        if (occurrence && *occurrence > previous && occurrence != made_) {
+            made_ = occurrence;
+            retries_ = kRetryTicks + 1;  // this tick's try and the retries after it
+        }
+    }
+    if (retries_ == 0) return false;
+    --retries_;
+    return true;
+}
+
+void DailySchedule::Made(bool done) {
+    if (done) retries_ = 0;
 }
 
 }  // namespace kelvaro

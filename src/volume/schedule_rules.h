@@ -1,4 +1,4 @@
-// What the schedule's three time fields mean, and the local time a tick compares them with.
+// What the schedule's three time fields mean, and when a tick makes the day's change.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +20,40 @@ struct TimeOfDay {
 // with TextToInt, so "7", "", "" is 07:00:00 and "0", "", "" is midnight.
 std::optional<TimeOfDay> ScheduledTimeOf(std::string_view hour, std::string_view minute,
                                          std::string_view second);
+
+// A reading of the local wall clock as one number: the seconds from 1970-01-01 00:00:00 to the
+// date and time the clock shows, counting every day as 86,400 seconds. A change of time zone,
+// of daylight saving or of the clock itself moves it as it moves the clock on the wall.
+using LocalSeconds = int64_t;
+
+// The reading of a local date and time (proleptic Gregorian calendar; any year).
+LocalSeconds LocalSecondsOf(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                            int32_t second);
+
+// The day's change, tick by tick. A tick makes it when the scheduled time of day was passed
+// since the previous tick: the previous tick read the clock before one of its occurrences and
+// this tick reads it at or after it, however long the gap (a late tick, a stalled program, a
+// clock or zone moved forward, a computer asleep for days) and once for the whole gap. An
+// occurrence makes the change once: a clock set back over it does not make it again. The
+// first tick knows nothing of the time before it and makes the change only in the scheduled
+// second itself. A change that found no device to make it on is tried again at each of the
+// following ticks, kRetryTicks times at most.
+class DailySchedule {
+public:
+    static constexpr int32_t kRetryTicks = 60;
+
+    // One tick: the clock's reading (nullopt when it could not be read) and the scheduled time
+    // as the fields hold it now (nullopt: none set). Gives whether this tick is to make the
+    // change, after its refresh of the current volume.
+    bool Tick(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at);
+
+    // What the change this tick made came to: false when there was no device to make it on.
+    void Made(bool done);
+
+private:
+    std::optional<LocalSeconds> previous_;  // the reading of the last tick
+    std::optional<LocalSeconds> made_;      // the occurrence that last made the change
+    int32_t retries_ = 0;                   // ticks left to try a change that found no device
+};
 
 }  // namespace kelvaro

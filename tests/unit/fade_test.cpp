@@ -1,14 +1,12 @@
-#include "app/fade_rules.h"
+#include "ui/fade_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <ostream>
-#include <thread>
 #include <vector>
 
 namespace kelvaro {
@@ -84,66 +82,16 @@ TEST(FadeState, LaterStartBeginsAgainFromTwo) {
     EXPECT_EQ(fade.Advance(), std::optional<int32_t>(7));
 }
 
-TEST(FadeState, SecondStartDuringAFadeResetsAndBothChainsEnd) {
+TEST(FadeState, SecondStartDuringAFadeGoesOnFromTwoToOpaque) {
     FadeState fade;
     fade.Start(0);
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(fade.Advance().has_value());  // first chain at 52
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(fade.Advance().has_value());  // at 52
     fade.Start(0);  // the window came back from the tray
-    // The two chains now take turns on the one alpha: 7, 12, ... each alpha given once.
-    std::vector<int32_t> alphas;
-    bool firstRunning = true, secondRunning = true;
-    while (firstRunning || secondRunning) {
-        if (firstRunning) {
-            const auto a = fade.Advance();
-            firstRunning = a.has_value();
-            if (a) alphas.push_back(*a);
-        }
-        if (secondRunning) {
-            const auto a = fade.Advance();
-            secondRunning = a.has_value();
-            if (a) alphas.push_back(*a);
-        }
-    }
+    const std::vector<int32_t> alphas = RunChain(fade);
     ASSERT_EQ(alphas.size(), 51u);
     EXPECT_EQ(alphas.front(), 7);
     EXPECT_EQ(alphas.back(), 257);
     EXPECT_EQ(AlphaToApply(fade.Alpha()), 255);
-}
-
-// Many chains advancing one state at the same moment: every alpha from 3 to 255 must be
-// given exactly once. A lost or torn update would repeat an alpha or need more advances.
-TEST(FadeState, ConcurrentChainsLoseNoStep) {
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 200;
-    std::vector<int32_t> expected;
-    for (int32_t a = 3; a <= 255; ++a) expected.push_back(a);
-
-    FadeState fade;
-    for (int round = 0; round < kRounds; ++round) {
-        fade.Start(1);
-        std::vector<std::vector<int32_t>> perThread(kThreads);
-        // All threads spin until the last one is ready, so that they start advancing together.
-        std::atomic<int> ready{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
-            threads.emplace_back([&, t] {
-                ready.fetch_add(1);
-                while (ready.load() < kThreads) std::this_thread::yield();
-                perThread[t] = RunChain(fade);
-            });
-        }
-        for (std::thread& t : threads) t.join();
-
-        std::vector<int32_t> all;
-        for (const auto& alphas : perThread) {
-            EXPECT_TRUE(std::is_sorted(alphas.begin(), alphas.end()));  // one chain only sees it rise
-            all.insert(all.end(), alphas.begin(), alphas.end());
-        }
-        std::sort(all.begin(), all.end());
-        ASSERT_EQ(all, expected) << "round " << round;
-        ASSERT_EQ(fade.Alpha(), 255);
-        ASSERT_FALSE(fade.Advance().has_value());
-    }
 }
 
 TEST(AlphaToApply, OutOfRangeBecomesOpaque) {

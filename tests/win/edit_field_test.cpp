@@ -80,6 +80,21 @@ TEST_F(EditBoxes, SetTextRunsHandlerOnceWithNewTextInPlace) {
     }
 }
 
+// A text the program only shows runs no handler, neither at once nor by the system's later
+// notification, and a later set of the same text still runs it once.
+TEST_F(EditBoxes, ShowTextRunsNoHandlerAndALaterSetStillRunsIt) {
+    for (const Control field : kEdits) {
+        SCOPED_TRACE(NameOf(field));
+        events_.Clear();
+        window_.ShowText(field, "42");
+        PumpFor(50);
+        EXPECT_EQ(window_.Text(field), "42");
+        EXPECT_TRUE(events_.texts.empty());
+        window_.SetText(field, "42");
+        EXPECT_EQ(events_.TextsOf(field), std::vector<std::string>{"42"});
+    }
+}
+
 // A handler that replaces a value above 100 by "100", as the target field's does: the nested
 // set runs the handler inside the outer run, which then goes on and sees the replacement.
 TEST_F(EditBoxes, NestedSetTextFromHandlerRunsBeforeOuterRunGoesOn) {
@@ -254,149 +269,10 @@ TEST_F(EditBoxes, PasteReadsNoFurtherThanTheBlock) {
     EXPECT_EQ(window_.Text(Control::当前), "1");
 }
 
-// A worker that reads and sets a field while the GUI thread is busy in a handler: its requests
-// wait until the GUI thread is back in its message loop, and the set returns only after the
-// field's handler has finished on the GUI thread.
-class WorkerRequests : public EditBoxes {
-protected:
-    struct Marks {
-        std::atomic<int> next{0};
-        std::atomic<int> workerStarted{0}, readReturned{0}, handlerEntered{0}, handlerExited{0},
-            setReturned{0}, guiHandlerReturned{0};
-        int Take() { return ++next; }
-    };
-
-    // Starts the worker; called inside a handler on the GUI thread, which it then keeps busy.
-    void StartWorkerAndStayBusy() {
-        worker_ = std::thread([this] {
-            marks_.workerStarted = marks_.Take();
-            readBefore_ = window_.Text(Control::目标音量);
-            marks_.readReturned = marks_.Take();
-            window_.SetText(Control::目标音量, "42");
-            marks_.setReturned = marks_.Take();
-            readAfter_ = window_.Text(Control::目标音量);
-            done_ = true;
-        });
-        const ULONGLONG until = ::GetTickCount64() + 2000;
-        while (marks_.workerStarted == 0 && ::GetTickCount64() < until) ::Sleep(1);
-        ::Sleep(200);  // time enough for the worker to reach the window and wait there
-        handlerRanWhileBusy_ = !events_.TextsOf(Control::目标音量).empty() || marks_.readReturned != 0;
-        marks_.guiHandlerReturned = marks_.Take();
-    }
-
-    void WatchTargetHandler() {
-        events_.onTextChanged = [this](Control field) {
-            if (field != Control::目标音量) return;
-            marks_.handlerEntered = marks_.Take();
-            handlerThread_ = ::GetCurrentThreadId();
-            ::Sleep(20);
-            marks_.handlerExited = marks_.Take();
-        };
-    }
-
-    void ExpectServedInOrder() {
-        ASSERT_TRUE(PumpUntil([this] { return done_.load(); }, 5000)) << "the worker's requests were not served";
-        worker_.join();
-        EXPECT_FALSE(handlerRanWhileBusy_) << "a request was served while the GUI thread was in a handler";
-        EXPECT_LT(marks_.workerStarted, marks_.guiHandlerReturned);
-        EXPECT_LT(marks_.guiHandlerReturned, marks_.readReturned);
-        EXPECT_LT(marks_.readReturned, marks_.handlerEntered);
-        EXPECT_LT(marks_.handlerEntered, marks_.handlerExited);
-        EXPECT_LT(marks_.handlerExited, marks_.setReturned);
-        EXPECT_EQ(handlerThread_, ::GetCurrentThreadId());
-        EXPECT_EQ(readBefore_, "100");
-        EXPECT_EQ(readAfter_, "42");
-        EXPECT_EQ(events_.TextsOf(Control::目标音量), std::vector<std::string>{"42"});
-    }
-
-    void TearDown() override {
-        if (worker_.joinable()) {
-            PumpUntil([this] { return done_.load(); }, 5000);
-            worker_.join();
-        }
-    }
-
-    Marks marks_;
-    std::thread worker_;
-    std::atomic<bool> done_{false};
-    bool handlerRanWhileBusy_ = true;
-    DWORD handlerThread_ = 0;
-    std::string readBefore_, readAfter_;
-};
-
-TEST_F(WorkerRequests, StartedInsideTextChangedHandler) {
-    WatchTargetHandler();
-    auto inner = events_.onTextChanged;
-    events_.onTextChanged = [this, inner](Control field) {
-        if (field == Control::编辑框_秒) StartWorkerAndStayBusy();
-        inner(field);
-    };
-    window_.SetText(Control::编辑框_秒, "5");
-    // Back from the handler but not yet in a message loop: still nothing served.
-    ::Sleep(100);
-    EXPECT_EQ(marks_.readReturned, 0);
-    EXPECT_TRUE(events_.TextsOf(Control::目标音量).empty());
-    ExpectServedInOrder();
-}
-
-TEST_F(WorkerRequests, StartedInsideTick) {
-    WatchTargetHandler();
-    bool started = false;
-    events_.onTick = [&] {
-        if (started) return;
-        started = true;
-        window_.SetTimerPeriod(0);
-        StartWorkerAndStayBusy();
-    };
-    window_.SetTimerPeriod(50);
-    ASSERT_TRUE(PumpUntil([&] { return started; }, 3000)) << "no tick";
-    ExpectServedInOrder();
-}
-
-// Once the window serves no more requests (shutdown has begun, or it is gone), a worker's
-// request, waiting or new, runs nowhere: a read gives the empty text and a write changes
-// nothing and runs no handler, on no thread.
-TEST_F(EditBoxes, RequestsOfWorkersRunNowhereOnceTheWindowStopsServing) {
-    std::atomic<int> step{0};
-    std::string waitingRead = "unset", laterRead = "unset";
-    bool waitingServed = true;
-    std::thread worker([&] {
-        step = 1;
-        waitingServed = window_.CallOnGuiThread([&] { waitingRead = window_.Text(Control::目标音量); });
-        if (!waitingServed) waitingRead = window_.Text(Control::目标音量);
-        step = 2;
-        window_.SetText(Control::目标音量, "42");
-        laterRead = window_.Text(Control::目标音量);
-        step = 3;
-    });
-    const ULONGLONG until = ::GetTickCount64() + 2000;
-    while (step == 0 && ::GetTickCount64() < until) ::Sleep(1);
-    ::Sleep(100);  // the worker waits in its request: this thread serves nothing meanwhile
-    window_.StopServingRequests();
-    const bool returned = PumpUntil([&] { return step.load() == 3; }, 3000);
-    worker.join();
-    ASSERT_TRUE(returned);
-    EXPECT_FALSE(waitingServed);
-    EXPECT_EQ(waitingRead, "");
-    EXPECT_EQ(laterRead, "");
-    EXPECT_TRUE(events_.TextsOf(Control::目标音量).empty()) << "a refused write ran the field's handler";
-    EXPECT_EQ(window_.Text(Control::目标音量), "100") << "on the GUI thread the field is as it was";
-
-    // The same once the window is gone.
-    window_.Destroy();
-    std::string goneRead = "unset";
-    std::thread late([&] {
-        window_.SetText(Control::目标音量, "42");
-        goneRead = window_.Text(Control::目标音量);
-    });
-    late.join();
-    EXPECT_EQ(goneRead, "");
-    EXPECT_TRUE(events_.TextsOf(Control::目标音量).empty());
-}
-
-// The message that tells the GUI thread to serve its queue, forged by another thread with any
-// values: it runs nothing, reads through no pointer and changes nothing. A handler sees every
-// access violation in this process while the messages arrive.
+// The messages the window acts on that any process on the desktop may send it, with any
+// values: timers, the clock's change, power events. None reads through a pointer, calls a
+// function named by a parameter or changes a field. A handler sees every access violation in
+// this process while the messages arrive.
 LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info);
 std::atomic<int> g_accessViolations{0};
 LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info) {
@@ -404,35 +280,45 @@ LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-TEST_F(EditBoxes, ForgedServeMessagesFromAnotherThreadRunNothingAndChangeNothing) {
-    std::atomic<bool> called{false};
-    const std::function<void()> bait = [&] { called = true; };  // what an old-style message would call
+std::atomic<bool> g_baitCalled{false};
+void CALLBACK Bait(HWND, UINT, UINT_PTR, DWORD) { g_baitCalled = true; }
+
+TEST_F(EditBoxes, ForgedMessagesFromAnotherThreadReadNoPointerAndChangeNoField) {
     static const unsigned char garbage[64] = {0x10, 0x20, 0x30};
+    const LPARAM bait = reinterpret_cast<LPARAM>(&Bait);
     const struct {
+        UINT msg;
         WPARAM wp;
         LPARAM lp;
+        bool post;
     } forged[] = {
-        {0, 0},
-        {0, 0x10},
-        {1, 0x18},
-        {0xFFFFFFFF, static_cast<LPARAM>(0xFFFFFFFF)},
-        {0x12345678, static_cast<LPARAM>(0x7FFE0000)},
-        {0, reinterpret_cast<LPARAM>(&bait)},
-        {reinterpret_cast<WPARAM>(&bait), reinterpret_cast<LPARAM>(garbage)},
+        {WM_TIMER, 1, bait, false},  // the tick's timer, "with a procedure"
+        {WM_TIMER, 2, bait, false},  // the fade's
+        {WM_TIMER, 3, reinterpret_cast<LPARAM>(garbage), false},
+        {WM_TIMECHANGE, 0xFFFFFFFF, static_cast<LPARAM>(0x7FFE0000), true},
+        {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, static_cast<LPARAM>(0x10), true},
+        {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, reinterpret_cast<LPARAM>(garbage), true},
+        {WM_POWERBROADCAST, 0x8013 /* PBT_POWERSETTINGCHANGE */, static_cast<LPARAM>(0x18), true},
+        {WM_POWERBROADCAST, 0xFFFFFFFF, static_cast<LPARAM>(0xFFFFFFFF), true},
+        {WM_APP + 1, 0, bait, true},
     };
+    window_.SetTimerPeriod(1000);
     std::vector<std::string> before;
     for (const Control c : kEdits) before.push_back(window_.Text(c));
     PumpFor(50);
     events_.Clear();
 
     g_accessViolations = 0;
+    g_baitCalled = false;
     void* handler = ::AddVectoredExceptionHandler(1, &CountAccessViolations);
     ASSERT_NE(handler, nullptr);
     std::atomic<int> sent{0};
     std::thread sender([&] {
         for (const auto& f : forged) {
-            ::SendMessageW(window_.Handle(), ui::MainWindow::kServeRequestsMessage, f.wp, f.lp);
-            ::PostMessageW(window_.Handle(), ui::MainWindow::kServeRequestsMessage, f.wp, f.lp);
+            if (f.post)
+                ::PostMessageW(window_.Handle(), f.msg, f.wp, f.lp);
+            else
+                ::SendMessageW(window_.Handle(), f.msg, f.wp, f.lp);
             ++sent;
         }
     });
@@ -443,14 +329,14 @@ TEST_F(EditBoxes, ForgedServeMessagesFromAnotherThreadRunNothingAndChangeNothing
 
     ASSERT_TRUE(allSent);
     EXPECT_EQ(g_accessViolations.load(), 0) << "an access violation while the forged messages were handled";
-    EXPECT_FALSE(called.load()) << "a function named by a message's lParam was called";
+    EXPECT_FALSE(g_baitCalled.load()) << "a function named by a message's lParam was called";
     std::vector<std::string> after;
     for (const Control c : kEdits) after.push_back(window_.Text(c));
     EXPECT_EQ(after, before);
     EXPECT_TRUE(events_.texts.empty());
     EXPECT_TRUE(events_.clicks.empty());
+    EXPECT_LE(events_.ticks, 2) << "a clock second gives one tick at most, whatever the messages";
     EXPECT_TRUE(::IsWindow(window_.Handle()));
-    EXPECT_TRUE(window_.ServesRequests());
 }
 
 }  // namespace

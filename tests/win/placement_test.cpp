@@ -10,6 +10,7 @@
 
 #include "app/placement.h"
 #include "ui/main_window.h"
+#include "ui/window_alpha.h"
 #include "win/scoped.h"
 #include "win_support.h"
 
@@ -110,7 +111,7 @@ TEST_F(Placement, CentreWindowPutsItMidWidthAndAQuarterDown) {
 
 TEST_F(Placement, FadeRisesFromTwoToOpaque) {
     ASSERT_FALSE(Layered(hwnd()));
-    FadeInWindow(hwnd(), 0);
+    FadeInWindow(w_->window, 0);
     EXPECT_TRUE(Layered(hwnd()));
     const int first = AlphaOf(hwnd());
     EXPECT_GE(first, 2);
@@ -131,14 +132,14 @@ TEST_F(Placement, FadeRisesFromTwoToOpaque) {
 }
 
 TEST_F(Placement, SecondFadeDuringAFadeRestartsFromTwoAndBothEndOpaque) {
-    FadeInWindow(hwnd(), 0);
+    FadeInWindow(w_->window, 0);
     // 100 ms on, and far enough on that a restart from 2 shows.
     PumpFor(100);
     PumpUntil([&] { return AlphaOf(hwnd()) >= 40; }, 1000);
     const int midway = AlphaOf(hwnd());
     ASSERT_GE(midway, 40);
     ASSERT_LT(midway, 255) << "the first fade should still be running";
-    FadeInWindow(hwnd(), 0);
+    FadeInWindow(w_->window, 0);
     const FadeWatch watch = WatchFade(hwnd(), 2000);
     ASSERT_TRUE(watch.opaque);
     std::string seen;
@@ -154,11 +155,11 @@ TEST_F(Placement, SecondFadeDuringAFadeRestartsFromTwoAndBothEndOpaque) {
 }
 
 TEST_F(Placement, LaterFadeStartsAgainFromTwo) {
-    FadeInWindow(hwnd(), 0);
+    FadeInWindow(w_->window, 0);
     ASSERT_TRUE(WatchFade(hwnd(), 2000).opaque);
     ExpectNoFadeWorkersLeft();
     ASSERT_TRUE(Layered(hwnd()));
-    FadeInWindow(hwnd(), 0);
+    FadeInWindow(w_->window, 0);
     const int restart = AlphaOf(hwnd());
     EXPECT_GE(restart, 2);
     EXPECT_LE(restart, 12) << "starts again from 2";
@@ -169,7 +170,7 @@ TEST_F(Placement, LaterFadeStartsAgainFromTwo) {
 }
 
 TEST_F(Placement, LargeStepReachesOpaqueInOneStep) {
-    FadeInWindow(hwnd(), 300);
+    FadeInWindow(w_->window, 300);
     const FadeWatch watch = WatchFade(hwnd(), 1000);
     ASSERT_TRUE(watch.opaque);
     for (const int a : watch.alphas) EXPECT_TRUE(a == 2 || a == 255) << a;
@@ -186,8 +187,8 @@ TEST(SetWindowAlpha, OutOfRangeAppliesOpaqueAndStyleBecomesLayeredAlone) {
     } cases[] = {{0, 0}, {2, 2}, {128, 128}, {255, 255}, {256, 255}, {-1, 255}, {1000, 255}, {INT32_MIN, 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alpha);
-        SetWindowAlpha(h.get(), 100);
-        SetWindowAlpha(h.get(), c.alpha);
+        ui::SetWindowAlpha(h.get(), 100);
+        ui::SetWindowAlpha(h.get(), c.alpha);
         EXPECT_EQ(AlphaOf(h.get()), c.applied);
         EXPECT_EQ(::GetWindowLongW(h.get(), GWL_EXSTYLE), WS_EX_LAYERED) << "earlier extended styles are replaced";
     }

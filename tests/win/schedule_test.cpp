@@ -1,6 +1,6 @@
 // The schedule on a real main window, with its clock set by the test: the local time a tick
-// reads (also after 2038), when a tick fires, and what its worker does to the fields, the
-// settings file and the volume.
+// reads (also after 2038), when a tick makes the day's change, what the change does to the
+// fields, the settings file and the volume, and the program ending right after one.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,22 +8,23 @@
 #include <time.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "app/app_context.h"
+#include "app/current_volume_field.h"
 #include "app/exit_routine_rules.h"
+#include "app/schedule_fields.h"
+#include "app/schedule_tick.h"
 #include "app/shutdown.h"
-#include "settings/schedule_fields.h"
-#include "ui/app_context.h"
+#include "settings/settings_file.h"
+#include "text/texts.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
-#include "volume/current_volume.h"
-#include "volume/schedule.h"
+#include "volume/local_clock.h"
 #include "volume/volume_controller.h"
 #include "win_support.h"
 
@@ -81,15 +82,22 @@ TEST(LocalTimeOf, GivesTheLocalFieldsBeforeAndAfter2038) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const SYSTEMTIME expected = SystemLocalTimeOf(c.time);
-        const std::optional<TimeOfDay> got = LocalTimeOf(c.time);
+        const std::optional<LocalDateTime> got = LocalTimeOf(c.time);
         ASSERT_TRUE(got.has_value());
-        EXPECT_EQ(*got, (TimeOfDay{expected.wHour, expected.wMinute, expected.wSecond}));
+        EXPECT_EQ(got->time, (TimeOfDay{expected.wHour, expected.wMinute, expected.wSecond}));
+        EXPECT_EQ(got->year, expected.wYear);
+        EXPECT_EQ(got->month, expected.wMonth);
+        EXPECT_EQ(got->day, expected.wDay);
+        EXPECT_EQ(LocalClockOf(c.time),
+                  LocalSecondsOf(expected.wYear, expected.wMonth, expected.wDay, expected.wHour,
+                                 expected.wMinute, expected.wSecond));
         if (c.time <= 2147483647) {
-            // Where the 32-bit localtime still has an answer, it is the same.
+            // Where the C library's 32-bit localtime still has an answer, it is the same.
             const __time32_t t32 = static_cast<__time32_t>(c.time);
             const struct tm* old = _localtime32(&t32);
             ASSERT_NE(old, nullptr);
-            EXPECT_EQ(*got, (TimeOfDay{old->tm_hour, old->tm_min, old->tm_sec}));
+            EXPECT_EQ(got->time, (TimeOfDay{old->tm_hour, old->tm_min, old->tm_sec}));
+            EXPECT_EQ(got->day, old->tm_mday);
         }
     }
     EXPECT_EQ(LocalTimeOf(-1), std::nullopt) << "a time before 1970 has no local form";
@@ -97,56 +105,27 @@ TEST(LocalTimeOf, GivesTheLocalFieldsBeforeAndAfter2038) {
 
 // ---- Ticks on a real main window ----
 
-// The endpoint in memory: its level and the levels set, in order. A set may be held until
-// the test lets it go.
+// The endpoint in memory: its level and the levels set, in order; it can be absent (no
+// device), and tells when its source was closed.
 struct Endpoint {
-    std::mutex m;
-    std::condition_variable changed;
     float level = 0.5f;
     std::vector<float> sets;
-    // While set, a set made on another thread than guiThread waits inside the endpoint until
-    // it is cleared; heldNow tells that one waits there.
-    bool holdWorkers = false;
-    bool heldNow = false;
-    DWORD guiThread = ::GetCurrentThreadId();
+    bool present = true;
+    bool stale = false;  // the device went away: the controller lets its binding go
+    bool closed = false;
 
-    void Release() {
-        {
-            std::lock_guard<std::mutex> hold(m);
-            holdWorkers = false;
-        }
-        changed.notify_all();
-    }
-    bool Held() {
-        std::lock_guard<std::mutex> hold(m);
-        return heldNow;
-    }
-
-    std::vector<float> Sets() {
-        std::lock_guard<std::mutex> hold(m);
-        return sets;
-    }
-    void Clear() {
-        std::lock_guard<std::mutex> hold(m);
-        sets.clear();
-    }
+    std::vector<float> Sets() const { return sets; }
+    void Clear() { sets.clear(); }
 };
 
 class MemoryEndpoint final : public AudioEndpoint {
 public:
     explicit MemoryEndpoint(Endpoint& e) : e_(e) {}
     long GetMasterLevel(float& level) override {
-        std::lock_guard<std::mutex> hold(e_.m);
         level = e_.level;
         return 0;
     }
     long SetMasterLevel(float level) override {
-        std::unique_lock<std::mutex> hold(e_.m);
-        if (::GetCurrentThreadId() != e_.guiThread) {
-            e_.heldNow = e_.holdWorkers;
-            e_.changed.wait(hold, [&] { return !e_.holdWorkers; });
-            e_.heldNow = false;
-        }
         e_.level = level;
         e_.sets.push_back(level);
         return 0;
@@ -167,11 +146,12 @@ public:
     explicit MemorySource(Endpoint& e) : e_(e) {}
     void BeginAttempt() override {}
     long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) override {
+        if (!e_.present) return static_cast<long>(0x80070490u);  // element not found
         endpoint = std::make_unique<MemoryEndpoint>(e_);
         return 0;
     }
-    bool TakeStale() override { return false; }
-    void Close() override {}
+    bool TakeStale() override { return std::exchange(e_.stale, false); }
+    void Close() override { e_.closed = true; }
 
 private:
     Endpoint& e_;
@@ -205,11 +185,6 @@ protected:
         events_.app = &app_;
         app_.runDirectory = folder_.Path();
     }
-    void TearDown() override {
-        endpoint_.Release();
-        EXPECT_TRUE(PumpUntil([] { return ScheduleWorkersRunning() == 0; }, 5000)) << "a worker outlived the test";
-    }
-
     // Sets the three time fields (their handlers save them) and the clock, then forgets the
     // sets and the file written so far.
     void Prepare(const std::string& hour, const std::string& minute, const std::string& second, int64_t now) {
@@ -222,15 +197,10 @@ protected:
         events_.Clear();
     }
 
-    // One tick, then the GUI thread back in a message loop until the target has been set or
-    // `ms` have passed.
-    // A worker started by the tick waits for the GUI thread to serve its first request, so
-    // right after the tick it still runs: workersAfterTick_ counts the workers the tick started.
-    void TickAndServe(DWORD ms = 1000) {
+    // One tick at the clock's time; the change, if any, is made before it returns.
+    void Tick(int64_t now) {
+        g_now = now;
         OnScheduleTick(app_);
-        workersAfterTick_ = ScheduleWorkersRunning();
-        PumpUntil([&] { return endpoint_.Sets().size() >= 2; }, ms);
-        EXPECT_TRUE(PumpUntil([] { return ScheduleWorkersRunning() == 0; }, 2000));
     }
 
     TempFolder folder_{L"schedule"};
@@ -238,29 +208,33 @@ protected:
     Endpoint endpoint_;
     FieldHandlers events_;
     ui::MainWindow window_;
-    VolumeController volume_{std::make_unique<MemorySource>(endpoint_)};
+    std::unique_ptr<VolumeController> volume_ = std::make_unique<VolumeController>(std::make_unique<MemorySource>(endpoint_));
     ui::TrayIcon tray_;
-    AppContext app_{window_, volume_, tray_, L"", L"Kelvaro.exe", nullptr, &TestClock};
-    int workersAfterTick_ = -1;
+    AppContext app_{window_, *volume_, tray_, L"", L"Kelvaro.exe", nullptr, &TestClock};
 };
 
 // A tick after 2038 reads the local time through the clock and fires at the matching second;
-// the refresh of 当前 comes first, the target after it.
+// the refresh of 当前 comes first, the target after it, both on this thread within the tick.
 TEST_F(ScheduleTick, FiresAfter2038AtTheMatchingSecondAfterTheRefresh) {
     const int64_t at = CalendarTimeOfLocal(2040, 6, 15, 7, 30, 15);
-    Prepare("7", "30", "15", at);
-    TickAndServe();
+    Prepare("7", "30", "15", at - 1);
+    Tick(at - 1);
+    endpoint_.Clear();
+    Tick(at);
     EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(100)}));
+    EXPECT_EQ(window_.Text(Control::当前), "50") << "the matching tick shows the volume before the change";
     EXPECT_EQ(events_.TextsOf(Control::目标音量), std::vector<std::string>{}) << "a target of 100 is not rewritten";
 
-    Prepare("7", "30", "15", at + 1);
-    TickAndServe(300);
+    endpoint_.Clear();
+    Tick(at + 1);
     EXPECT_EQ(endpoint_.Sets(), std::vector<float>{LevelOf(100)}) << "the second after: only the refresh";
+    EXPECT_EQ(window_.Text(Control::当前), "100");
 }
 
-// A tick at the local time given: with all three time fields blank nothing fires, not even at
-// midnight; once one of them is set, empty ones read as 0. A tick that does not fire only
-// refreshes 当前 (re-applying 50 %) and touches neither the target nor the settings file.
+// A tick at the local time given, the first after the start: with all three time fields blank
+// nothing fires, not even at midnight; once one of them is set, empty ones read as 0. A tick
+// that does not fire only refreshes 当前 (re-applying 50 %) and touches neither the target nor
+// the settings file.
 TEST_F(ScheduleTick, BlankTimeFieldsSetNoTimeAndFireNever) {
     const struct {
         const char* name;
@@ -276,11 +250,11 @@ TEST_F(ScheduleTick, BlankTimeFieldsSetNoTimeAndFireNever) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        app_.schedule = DailySchedule{};  // as after a start
         window_.SetText(Control::当前, "50");
-        Prepare(c.hour, c.minute, c.second,
-                CalendarTimeOfLocal(2031, 3, 9, c.clockHour, c.clockMinute, c.clockSecond));
-        TickAndServe(c.fires ? 1000 : 300);
-        EXPECT_EQ(workersAfterTick_, c.fires ? 1 : 0);
+        const int64_t now = CalendarTimeOfLocal(2031, 3, 9, c.clockHour, c.clockMinute, c.clockSecond);
+        Prepare(c.hour, c.minute, c.second, now);
+        Tick(now);
         EXPECT_EQ(endpoint_.Sets(), c.fires ? (std::vector<float>{LevelOf(50), LevelOf(100)})
                                             : (std::vector<float>{LevelOf(50)}));
         EXPECT_TRUE(events_.TextsOf(Control::目标音量).empty());
@@ -290,86 +264,86 @@ TEST_F(ScheduleTick, BlankTimeFieldsSetNoTimeAndFireNever) {
     }
 }
 
-// Shutdown beginning while a worker of a matching tick is under way: the window stops serving
-// requests, shutdown waits for the worker (up to about 2 s) before the exit routines (which
-// destroy the volume controller) and the windows, and a worker whose requests are refused
-// reads the empty text, writes no setting and sets no volume.
-struct ShutdownCase {
-    const char* name;
-    bool heldInItsRequest;  // else held inside its set of the volume, its requests served
-    DWORD releaseAfterMs;   // when the held set is let go
-    bool endsInTime;        // the worker ends within shutdown's wait
-    std::vector<float> setsBeforeExitRoutines;
-    bool targetRewritten;   // the worker's requests were served: "150" became "100" and was saved
-};
-void PrintTo(const ShutdownCase& c, std::ostream* os) { *os << c.name; }
-
-class ShutdownWithAWorker : public ScheduleTick, public ::testing::WithParamInterface<ShutdownCase> {};
-
-int g_workersAtExitRoutine = -1;
-std::vector<float> g_setsAtExitRoutine;
-Endpoint* g_endpoint = nullptr;
-void RecordAtExitRoutine() {
-    g_workersAtExitRoutine = ScheduleWorkersRunning();
-    g_setsAtExitRoutine = g_endpoint->Sets();
+// Ticks that come late, through the clock: the second the fields name was passed between two
+// ticks, and the later tick makes the change once; the ticks after it make none.
+TEST_F(ScheduleTick, ALateTickMakesTheChangeOnceAfterItsRefresh) {
+    window_.SetText(Control::目标音量, "20");
+    const int64_t at = CalendarTimeOfLocal(2031, 3, 9, 21, 0, 0);
+    Prepare("21", "0", "0", at - 2);
+    Tick(at - 2);
+    endpoint_.Clear();
+    Tick(at + 40);  // 42 s later: the program was held, or the computer asleep
+    EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(20)}));
+    endpoint_.Clear();
+    for (int64_t t = at + 41; t < at + 45; ++t) Tick(t);
+    EXPECT_EQ(endpoint_.Sets(), std::vector<float>(4, LevelOf(20))) << "only the refreshes";
 }
 
-TEST_P(ShutdownWithAWorker, WaitsForItBeforeTheExitRoutinesAndTheWindows) {
-    const ShutdownCase& c = GetParam();
-    // A target above 100, put in place past its handler's bound: a served worker rewrites it.
+// After a resume the device may come back seconds late: a change that found no device is
+// tried again at each tick, until a device is there, and given up after a minute of ticks.
+TEST_F(ScheduleTick, AChangeWithoutADeviceIsTriedAgainForAMinute) {
+    window_.SetText(Control::目标音量, "20");
+    const int64_t at = CalendarTimeOfLocal(2031, 3, 9, 21, 0, 0);
+    Prepare("21", "0", "0", at - 1);
+    Tick(at - 1);
+    endpoint_.Clear();
+    endpoint_.present = false;
+    endpoint_.stale = true;
+    for (int64_t t = at; t < at + 5; ++t) Tick(t);
+    EXPECT_EQ(window_.Text(Control::当前), "-1");
+    endpoint_.present = true;
+    Tick(at + 5);
+    EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(20)})) << "the refresh, then the change";
+    endpoint_.Clear();
+    Tick(at + 6);
+    EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(20)})) << "made once: only the refresh after it";
+
+    // No device for longer than a minute: given up; a device that comes later keeps its level.
+    const int64_t next = at + 86400;
+    endpoint_.level = 0.5f;
+    endpoint_.present = false;
+    endpoint_.stale = true;
+    for (int64_t t = next; t <= next + DailySchedule::kRetryTicks; ++t) Tick(t);
+    endpoint_.present = true;
+    endpoint_.Clear();
+    Tick(next + DailySchedule::kRetryTicks + 1);
+    EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50)})) << "the refresh alone: the change was given up";
+}
+
+// The program ended right after a scheduled change, by the steps its shutdown takes: the
+// change is on the device, the windows are gone and the volume controller is destroyed (its
+// source closed) at once, with nothing left to wait for.
+void DestroyController();
+std::unique_ptr<VolumeController>* g_controller = nullptr;
+void DestroyController() { g_controller->reset(); }
+
+TEST_F(ScheduleTick, EndingRightAfterAChangeDestroysTheControllerAndTheWindowsAtOnce) {
+    const int64_t at = CalendarTimeOfLocal(2030, 1, 1, 6, 45, 0);
+    Prepare("6", "45", "0", at);
+    // A target above 100, put in place past its handler's bound: the change rewrites it.
     events_.app = nullptr;
     window_.SetText(Control::目标音量, "150");
     events_.app = &app_;
-    const int64_t at = CalendarTimeOfLocal(2030, 1, 1, 6, 45, 0);
-    Prepare("6", "45", "0", at);
-    endpoint_.holdWorkers = true;
+    events_.Clear();
+    Tick(at);
+    ASSERT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(100)}));
 
-    OnScheduleTick(app_);
-    ASSERT_EQ(ScheduleWorkersRunning(), 1);
-    if (c.heldInItsRequest) {
-        ::Sleep(150);  // the worker waits in its first request, which this thread does not serve
-    } else {
-        ASSERT_TRUE(PumpUntil([&] { return endpoint_.Held(); }, 3000)) << "the worker did not reach its set";
-    }
-
-    std::thread releaser([&] {
-        ::Sleep(c.releaseAfterMs);
-        endpoint_.Release();
-    });
     ExitRoutineList routines;
-    g_endpoint = &endpoint_;
-    g_workersAtExitRoutine = -1;
-    routines.Register(&RecordAtExitRoutine);
+    g_controller = &volume_;
+    routines.Register(&DestroyController);
     const auto begun = std::chrono::steady_clock::now();
-    const bool ended = EndRunningParts(window_, routines);
+    EndRunningParts(window_, routines);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
-    releaser.join();
 
-    EXPECT_EQ(ended, c.endsInTime);
-    EXPECT_EQ(g_workersAtExitRoutine, c.endsInTime ? 0 : 1);
-    EXPECT_EQ(g_setsAtExitRoutine, c.setsBeforeExitRoutines);
-    EXPECT_EQ(routines.Size(), 0u);
     EXPECT_FALSE(window_.Exists()) << "the windows were not destroyed";
-    if (c.endsInTime) {
-        EXPECT_LT(took.count(), static_cast<long long>(c.releaseAfterMs) + 1000);
-    } else {
-        EXPECT_GE(took.count(), 1900) << "shutdown did not wait for the worker";
-        EXPECT_LT(took.count(), 3000) << "shutdown's wait is not bounded";
-    }
-    EXPECT_EQ(events_.TextsOf(Control::目标音量),
-              c.targetRewritten ? std::vector<std::string>{"100"} : std::vector<std::string>{});
-    EXPECT_EQ(wintest::FileIsThere(settingsPath_), c.targetRewritten);
+    EXPECT_EQ(volume_, nullptr);
+    EXPECT_TRUE(endpoint_.closed) << "the controller's source was not closed";
+    EXPECT_EQ(routines.Size(), 0u);
+    EXPECT_LT(took.count(), 500) << "shutdown waited for something";
+    EXPECT_EQ(events_.TextsOf(Control::目标音量), std::vector<std::string>{"100"});
+    EXPECT_EQ(ReadSetting(folder_.Path(), texts::kKeyTarget), "100");
+    EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(100)})) << "nothing set after the change";
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShutdownWithAWorker,
-    ::testing::Values(
-        // Refused at once: its reads give "", it sets nothing, and shutdown need not wait.
-        ShutdownCase{"HeldInItsRequest", true, 0, true, {LevelOf(50)}, false},
-        ShutdownCase{"HeldInItsSetForAWhile", false, 300, true, {LevelOf(50), LevelOf(100)}, true},
-        // The wait is bounded: the exit routines run while it still runs.
-        ShutdownCase{"HeldInItsSetLongerThanTheWait", false, 3000, false, {LevelOf(50)}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvaro

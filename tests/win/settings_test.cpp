@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/schedule_fields.h"
+#include "app/schedule_fields.h"
 #include "settings/settings_file.h"
-#include "ui/app_context.h"
+#include "app/app_context.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "volume/volume_controller.h"

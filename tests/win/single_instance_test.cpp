@@ -7,7 +7,7 @@
 
 #include "app/single_instance.h"
 #include "text/codepage.h"
-#include "ui/app_context.h"
+#include "app/app_context.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "volume/volume_controller.h"

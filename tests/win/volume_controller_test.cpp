@@ -366,54 +366,43 @@ TEST_F(ControllerOnCoreAudio, EndingReleasesEverything) {
     EXPECT_EQ(after.registeredCallbacks, 0);
 }
 
-TEST(ControllerComLifetime, EndingCallsCoUninitializeExactlyOnce) {
-    Endpoint().Reset();
-    OnFreshThread([] {
-        ASSERT_EQ(::CoInitialize(nullptr), S_OK);
-        {
-            VolumeController controller;
-            ASSERT_EQ(controller.GetVolume(), 50);  // one attempt: one more CoInitialize
-        }
-        EXPECT_TRUE(ComInitialised()) << "more than one CoUninitialize";
-        ::CoUninitialize();
-        EXPECT_FALSE(ComInitialised()) << "no CoUninitialize";
-    });
-    EXPECT_EQ(Endpoint().GetCounters().liveObjects, 0);
-}
-
-TEST(ControllerComLifetime, AControllerThatNeverBoundEndsCleanly) {
+// COM belongs to the thread that uses the controller: binding, using and ending it leave the
+// thread's COM as they found it, neither initialised once more nor ended.
+TEST(ControllerComLifetime, TheControllerLeavesTheThreadsComAsItFoundIt) {
     Endpoint().Reset();
     const auto before = Endpoint().GetCounters();
-    OnFreshThread([] {
-        ASSERT_EQ(::CoInitialize(nullptr), S_OK);
-        ASSERT_EQ(::CoInitialize(nullptr), S_FALSE);
-        { VolumeController controller; }
-        EXPECT_TRUE(ComInitialised()) << "more than one CoUninitialize";
-        ::CoUninitialize();
-        EXPECT_FALSE(ComInitialised()) << "no CoUninitialize";
-    });
+    for (const bool binds : {true, false}) {
+        SCOPED_TRACE(binds ? "bound and used" : "never bound");
+        OnFreshThread([binds] {
+            ASSERT_EQ(::CoInitialize(nullptr), S_OK);
+            {
+                VolumeController controller;
+                if (binds) {
+                    ASSERT_EQ(controller.GetVolume(), 50);
+                    ASSERT_EQ(controller.SetVolume(30, 0, false), 0);
+                }
+            }
+            ASSERT_TRUE(ComInitialised()) << "the controller ended the thread's COM";
+            ::CoUninitialize();
+            EXPECT_FALSE(ComInitialised()) << "the controller initialised COM once more and left it so";
+        });
+    }
     const auto after = Endpoint().GetCounters();
-    EXPECT_EQ(after.createInstance, before.createInstance) << "nothing was created";
+    EXPECT_EQ(after.createInstance, before.createInstance + 1) << "one enumerator, for the controller that bound";
     EXPECT_EQ(after.liveObjects, 0);
 }
 
-// As in the program: the GUI thread reads and re-applies the volume while a schedule
-// worker (without COM of its own) sets it, and the devices change under both.
-TEST_F(ControllerOnCoreAudio, GuiAndWorkerThreadsShareTheControllerWhileDevicesChange) {
+// As in the program: the GUI thread reads, re-applies and sets the volume while the devices
+// change under it, their notifications arriving on other threads.
+TEST_F(ControllerOnCoreAudio, ReadsAndSetsStayRightWhileDevicesChange) {
     Endpoint().SetLevel(Device::A, 0.6f);
     Endpoint().SetLevel(Device::B, 0.6f);
     VolumeController controller;
     ASSERT_EQ(controller.GetVolume(), 60);
 
     std::atomic<bool> stop{false};
-    std::atomic<int> badSets{0};
-    std::atomic<int32_t> firstBadSet{0};
-    std::thread worker([&] {
-        while (!stop) {
-            const int32_t r = controller.SetVolume(60, 0, false);
-            if (r != 0 && badSets++ == 0) firstBadSet = r;
-        }
-    });
+    int badSets = 0;
+    int32_t firstBadSet = 0;
     std::thread system([&] {
         for (int i = 0; !stop; ++i) {
             switch (i % 4) {
@@ -431,14 +420,15 @@ TEST_F(ControllerOnCoreAudio, GuiAndWorkerThreadsShareTheControllerWhileDevicesC
         const VolumeReading r = controller.ReadVolume();
         if (r.percent != 60) wrongReads.push_back(r.percent);
         controller.ReapplyVolume(r);
+        const int32_t set = controller.SetVolume(60, 0, false);
+        if (set != 0 && badSets++ == 0) firstBadSet = set;
     }
     stop = true;
-    worker.join();
     system.join();
 
     EXPECT_TRUE(wrongReads.empty()) << wrongReads.size() << " reads other than 60, first "
                                     << (wrongReads.empty() ? 0 : wrongReads.front());
-    EXPECT_EQ(badSets.load(), 0) << "first result " << std::hex << firstBadSet.load();
+    EXPECT_EQ(badSets, 0) << "first result " << std::hex << firstBadSet;
     for (const SetRecord& s : Sets()) ASSERT_EQ(s.level, 0.6f);
     EXPECT_GT(Sets().size(), 10u);
 }

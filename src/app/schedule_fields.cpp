@@ -1,4 +1,4 @@
-#include "settings/schedule_fields.h"
+#include "app/schedule_fields.h"
 
 #include <cstdint>
 #include <string>
@@ -48,6 +48,11 @@ void SaveField(AppContext& app, ui::Control field) {
         return;
     }
     WriteSetting(app.runDirectory, rule->key, app.window.Text(field));
+}
+
+void LoadSettings(AppContext& app) {
+    for (const FieldRule& rule : kRules)  // 时, 分, 秒, 目标音量, in that order
+        app.window.SetText(rule.field, ReadSetting(app.runDirectory, rule.key));  // its handler saves it back
 }
 
 }  // namespace kelvaro

@@ -1,10 +1,12 @@
 // What the handlers of the main window's events share: the main window, the one volume
-// controller, the tray icon and the facts of the process. Made once by the program entry.
-// It only names the classes it refers to, so every layer from the window up can take it.
+// controller, the tray icon, the schedule's state and the facts of the process. Made once by
+// the program entry; everything in it belongs to the GUI thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "volume/schedule_rules.h"
 
 namespace kelvaro {
 
@@ -23,6 +25,8 @@ struct AppContext {
     void (*exitProgram)(uint32_t code);  // ends the program; never returns
     // The schedule's clock (seconds since 1970 UTC), for tests; null: the system's.
     int64_t (*scheduleClock)() = nullptr;
+    // When the day's change was last made, tick by tick.
+    DailySchedule schedule{};
 };
 
 }  // namespace kelvaro

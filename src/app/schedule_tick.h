@@ -1,0 +1,20 @@
+// The once-a-second schedule: when a tick finds that the time the three time fields name was
+// passed since the tick before, it sets the master volume to the target, on the GUI thread,
+// right after the tick's refresh of 当前.
+#pragma once
+
+#include <cstdint>
+
+#include "app/app_context.h"
+
+namespace kelvaro {
+
+// Handler of the timer 时钟1: reads the time fields and the clock, refreshes 当前, then makes
+// the day's change when this tick is to make it (DailySchedule).
+void OnScheduleTick(AppContext& app);
+
+// The change itself: bounds the target field to 100 (its handler saves it) and sets the
+// volume to its value. Gives SetVolume's result: -1 when no device could be bound.
+int32_t ApplyTargetVolume(AppContext& app);
+
+}  // namespace kelvaro

@@ -1,0 +1,38 @@
+#include "volume/local_clock.h"
+
+#include <windows.h>
+
+namespace kelvaro {
+namespace {
+
+constexpr int64_t kUnixEpochInFileTime = 116444736000000000;  // 1601 to 1970, in 100 ns
+constexpr int64_t kFileTimePerSecond = 10000000;
+
+}  // namespace
+
+int64_t SystemCalendarTime() {
+    FILETIME ft;
+    ::GetSystemTimeAsFileTime(&ft);
+    const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+    return (ticks - kUnixEpochInFileTime) / kFileTimePerSecond;
+}
+
+std::optional<LocalDateTime> LocalTimeOf(int64_t calendarTime) {
+    // FILETIME counts to the year 30828; far beyond that the product would not fit.
+    if (calendarTime < 0 || calendarTime > (INT64_MAX - kUnixEpochInFileTime) / kFileTimePerSecond) return std::nullopt;
+    const uint64_t ticks = static_cast<uint64_t>(calendarTime * kFileTimePerSecond + kUnixEpochInFileTime);
+    const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc{}, local{};
+    // With no zone named, the conversion takes the zone active at the time of the call.
+    if (!::FileTimeToSystemTime(&ft, &utc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        return std::nullopt;
+    return LocalDateTime{local.wYear, local.wMonth, local.wDay, TimeOfDay{local.wHour, local.wMinute, local.wSecond}};
+}
+
+std::optional<LocalSeconds> LocalClockOf(int64_t calendarTime) {
+    const std::optional<LocalDateTime> t = LocalTimeOf(calendarTime);
+    if (!t) return std::nullopt;
+    return LocalSecondsOf(t->year, t->month, t->day, t->time.hour, t->time.minute, t->time.second);
+}
+
+}  // namespace kelvaro
