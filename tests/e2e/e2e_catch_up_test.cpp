@@ -16,11 +16,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How the program hears of the wake-up: WM_POWERBROADCAST with PBT_APMRESUMESUSPEND to the
+// main window, as the system sends it when the computer wakes up.
+enum class WakeMessage {
+    None,
+    // Sent right after the threads run again.
+    SentAfter,
+    // Posted while they are held: GetMessage gives posted messages before WM_TIMER, so the
+    // message is handled as they run again, ahead of the timer's late tick.
+    PostedWhileHeld,
+};
+
 struct CatchUpCase {
     const char* name;
-    // Right after the threads run again, the main window is sent WM_POWERBROADCAST with
-    // PBT_APMRESUMESUSPEND, as the system does when the computer wakes up.
-    bool resumeMessage;
+    WakeMessage wake;
 };
 void PrintTo(const CatchUpCase& c, std::ostream* os) { *os << c.name; }
 
@@ -83,10 +92,13 @@ TEST_P(CatchUp, AProgramHeldAcrossTheChosenSecondSetsTheTargetOnceAsItRunsAgain)
         // Nothing but the clock is asked while they are held: a held thread of the program may
         // hold the endpoint's lock.
         ASSERT_TRUE(WaitUntil([&] { return UtcNow() >= at + 2 * kTicksPerSecond; }, 5000ms));
+        if (GetParam().wake == WakeMessage::PostedWhileHeld) {
+            EXPECT_NE(::PostMessageW(main, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0), 0) << ::GetLastError();
+        }
         resumedAt = UtcNow();
         held.resume();
     }
-    if (GetParam().resumeMessage) {
+    if (GetParam().wake == WakeMessage::SentAfter) {
         DWORD_PTR answer = 0;
         EXPECT_NE(::SendMessageTimeoutW(main, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0, SMTO_NORMAL, 5000, &answer),
                   0)
@@ -118,7 +130,9 @@ TEST_P(CatchUp, AProgramHeldAcrossTheChosenSecondSetsTheTargetOnceAsItRunsAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, CatchUp,
-                         ::testing::Values(CatchUpCase{"Stalled", false}, CatchUpCase{"WokenUp", true}),
+                         ::testing::Values(CatchUpCase{"Stalled", WakeMessage::None},
+                                           CatchUpCase{"WokenUp", WakeMessage::SentAfter},
+                                           CatchUpCase{"WokenUpMessageFirst", WakeMessage::PostedWhileHeld}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
