@@ -1,5 +1,7 @@
 #include "kelvaro_driver.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -359,6 +361,45 @@ bool TrayShowsIcons() {
 
 bool HasWindowProperty(HWND w, const char* name) {
     return ::GetPropA(w, name) != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+
+HeldThreads::HeldThreads(DWORD pid) {
+    // A thread started between a snapshot and the holds is found by the next snapshot.
+    constexpr int kMaxSnapshots = 20;
+    for (int pass = 0; pass < kMaxSnapshots; ++pass) {
+        win::ScopedFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+        if (!snapshot) {
+            resume();
+            Fail(LastErrorText(L"CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD)"));
+        }
+        bool found = false;
+        THREADENTRY32 te{};
+        te.dwSize = sizeof te;
+        for (BOOL more = ::Thread32First(snapshot.get(), &te); more; more = ::Thread32Next(snapshot.get(), &te)) {
+            if (te.th32OwnerProcessID != pid) continue;
+            const DWORD id = te.th32ThreadID;
+            if (std::any_of(threads_.begin(), threads_.end(), [id](const auto& t) { return t.first == id; }))
+                continue;
+            win::ScopedHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, id));
+            // A thread that ended since the snapshot can be neither opened nor suspended.
+            if (!thread || ::SuspendThread(thread.get()) == static_cast<DWORD>(-1)) continue;
+            threads_.emplace_back(id, std::move(thread));
+            found = true;
+        }
+        if (!found) {
+            if (threads_.empty()) Fail(L"no thread of the process could be suspended");
+            return;
+        }
+    }
+    resume();
+    Fail(L"the process kept starting threads while they were being suspended");
+}
+
+void HeldThreads::resume() {
+    for (auto& [id, thread] : threads_) ::ResumeThread(thread.get());
+    threads_.clear();
 }
 
 // ---------------------------------------------------------------------------------------

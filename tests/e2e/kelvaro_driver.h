@@ -161,6 +161,29 @@ bool TrayShowsIcons();
 bool HasWindowProperty(HWND w, const char* name);
 
 // ---------------------------------------------------------------------------------------
+// A process held still, as a stalled GUI thread or a sleeping computer holds it.
+
+// Suspends every thread of the process (SuspendThread from this process, on each thread a
+// Toolhelp snapshot lists, snapshot after snapshot until one shows no thread that is not
+// held yet) and resumes them when resume() is called or the holder ends, so that a failing
+// test never leaves the program frozen. Raises DriverError when no thread could be held, or
+// when the process keeps starting threads; nothing is held then.
+class HeldThreads {
+public:
+    explicit HeldThreads(DWORD pid);
+    ~HeldThreads() { resume(); }
+    HeldThreads(const HeldThreads&) = delete;
+    HeldThreads& operator=(const HeldThreads&) = delete;
+
+    std::size_t count() const { return threads_.size(); }
+    // ResumeThread on every held thread, once; later calls do nothing.
+    void resume();
+
+private:
+    std::vector<std::pair<DWORD, win::ScopedHandle>> threads_;  // thread id, handle
+};
+
+// ---------------------------------------------------------------------------------------
 // One started program.
 
 struct LaunchOptions {
