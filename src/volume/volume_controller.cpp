@@ -17,15 +17,11 @@ VolumeController::VolumeController(std::unique_ptr<AudioEndpointSource> source)
     : source_(std::move(source)) {}
 
 VolumeController::~VolumeController() {
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        endpoint_.reset();
-    }
+    endpoint_.reset();
     source_->Close();
 }
 
 long VolumeController::Initialize() {
-    std::lock_guard<std::mutex> lock(lock_);
     return InitializeLocked();
 }
 
@@ -60,7 +56,6 @@ bool VolumeController::CallBound(Call call, long& result) {
 int32_t VolumeController::GetVolume() { return ReadVolume().percent; }
 
 VolumeReading VolumeController::ReadVolume() {
-    std::lock_guard<std::mutex> lock(lock_);
     float level = 0.0f;
     long hr = 0;
     if (!CallBound([&](AudioEndpoint& e) { return e.GetMasterLevel(level); }, hr)) return {};
@@ -72,7 +67,6 @@ VolumeReading VolumeController::ReadVolume() {
 }
 
 int32_t VolumeController::ReapplyVolume(const VolumeReading& reading) {
-    std::lock_guard<std::mutex> lock(lock_);
     if (reading.percent < 0 || reading.binding == 0) return -1;
     if (source_->TakeStale()) endpoint_.reset();
     if (!endpoint_ || binding_ != reading.binding) return -1;
@@ -82,7 +76,6 @@ int32_t VolumeController::ReapplyVolume(const VolumeReading& reading) {
 }
 
 int32_t VolumeController::SetVolume(int32_t volume, int32_t channel, bool perChannel) {
-    std::lock_guard<std::mutex> lock(lock_);
     const float level = LevelFromPercent(volume);
     // The caller counts channels from 1; channel 0 passes 0xFFFFFFFF on, unchecked.
     const uint32_t endpointChannel = static_cast<uint32_t>(channel) - 1u;
@@ -96,14 +89,12 @@ int32_t VolumeController::SetVolume(int32_t volume, int32_t channel, bool perCha
 }
 
 int32_t VolumeController::SetMute(bool mute) {
-    std::lock_guard<std::mutex> lock(lock_);
     long hr = 0;
     const bool bound = CallBound([&](AudioEndpoint& e) { return e.SetMute(mute); }, hr);
     return bound ? static_cast<int32_t>(hr) : -1;
 }
 
 bool VolumeController::GetMute() {
-    std::lock_guard<std::mutex> lock(lock_);
     bool mute = false;
     long hr = 0;
     const bool bound = CallBound(

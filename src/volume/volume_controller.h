@@ -13,14 +13,12 @@
 // would overwrite that device's own level, so a level is re-applied only on the binding it
 // was read from (ReapplyVolume); a new volume (SetVolume) goes to the current default.
 //
-// Thread safety: any thread may call the operations. Binding, letting go and the calls on
-// the bound endpoint are serialised by one lock; the endpoint source's notifications only
-// mark the binding stale and never wait for that lock.
+// Threads: the controller belongs to the thread that uses it (the program's GUI thread); the
+// endpoint source's notifications, which come on system threads, only mark the binding stale.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace kelvaro {
 
@@ -104,7 +102,6 @@ private:
     bool CallBound(Call call, long& result);
 
     std::unique_ptr<AudioEndpointSource> source_;
-    std::mutex lock_;
     std::unique_ptr<AudioEndpoint> endpoint_;
     uint64_t binding_ = 0;  // the number of the binding endpoint_ holds; raised at every binding
 };

@@ -54,31 +54,12 @@ struct World {
     std::function<void(World&)> afterBind;  // runs once, right after the next binding attempt
     std::function<void(World&)> afterRead;  // runs once, right after the next successful read
     int failReads = 0;                      // the next this many reads fail with kFail
-    std::chrono::microseconds dwell{0};  // time spent inside each bind, call and release
-    std::atomic<int> inside{0}, mostInside{0};
-
-    // Marks a stretch of work that must never overlap another.
-    struct Inside {
-        explicit Inside(World& w) : w(w) {
-            const int now = ++w.inside;
-            int seen = w.mostInside.load();
-            while (now > seen && !w.mostInside.compare_exchange_weak(seen, now)) {
-            }
-            // A busy wait: a sleep this short may not sleep at all.
-            const auto until = std::chrono::steady_clock::now() + w.dwell;
-            while (std::chrono::steady_clock::now() < until) {
-            }
-        }
-        ~Inside() { --w.inside; }
-        World& w;
-    };
 };
 
 class MemoryEndpoint final : public AudioEndpoint {
 public:
     MemoryEndpoint(World& w, MemoryDevice& d) : w_(w), d_(d) {}
     ~MemoryEndpoint() override {
-        World::Inside in(w_);
         std::lock_guard<std::mutex> lock(w_.m);
         w_.log.push_back("release " + d_.name);
     }
@@ -124,7 +105,6 @@ public:
 private:
     template <typename F>
     long Use(F f) {
-        World::Inside in(w_);
         std::lock_guard<std::mutex> lock(w_.m);
         if (d_.gone) return kDeviceInvalidated;
         return f();
@@ -141,7 +121,6 @@ public:
         ++w_.attempts;
     }
     long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) override {
-        World::Inside in(w_);
         std::lock_guard<std::mutex> lock(w_.m);
         ++w_.binds;
         const long r = Bind(endpoint);
@@ -504,30 +483,16 @@ TEST_F(VolumeControllerLogic, EndingReleasesTheBindingThenClosesTheSourceOnce) {
     EXPECT_EQ(never.log, (std::vector<std::string>{"close"}));
 }
 
-// A GUI thread and a schedule worker at once, while notifications mark the binding stale:
-// binding, letting go and calls on the binding never overlap, and no call goes to a
-// released endpoint (MemoryEndpoint would have been destroyed under it).
-TEST_F(VolumeControllerLogic, BindingReleaseAndCallsAreSerialised) {
-    w.dwell = std::chrono::microseconds(100);
-    w.defaultDevice = nullptr;  // both threads start unbound
+// The GUI thread reads, re-applies and sets while notifications from another thread mark the
+// binding stale and the default moves between two devices: no call goes to a released
+// endpoint (MemoryEndpoint would have been destroyed under it), reads give the level of a
+// device, and a level read from one device is never written to the other.
+TEST_F(VolumeControllerLogic, NotificationsFromAnotherThreadLetTheBindingGoSafely) {
+    w.defaultDevice = nullptr;  // starts unbound
     std::atomic<bool> go{false}, done{false};
-    std::atomic<int> unexpected{0};
-    auto worker = [&](bool reads) {
-        while (!go) std::this_thread::yield();
-        for (int i = 0; i < 300; ++i) {
-            if (reads) {  // the refresh: read, and set what was read again
-                const VolumeReading r = controller->ReadVolume();
-                if (r.percent != -1 && r.percent != 20 && r.percent != 50 && r.percent != 80) ++unexpected;
-                controller->ReapplyVolume(r);
-            } else {
-                const int32_t r = controller->SetVolume(50, 0, false);
-                if (r != -1 && r != 0) ++unexpected;
-            }
-        }
-    };
+    int unexpected = 0;
     w.a.level = 0.2f;
     w.b.level = 0.8f;
-    std::thread gui(worker, true), schedule(worker, false);
     std::thread system([&] {
         while (!go) std::this_thread::yield();
         for (int i = 0; !done; ++i) {
@@ -540,14 +505,21 @@ TEST_F(VolumeControllerLogic, BindingReleaseAndCallsAreSerialised) {
         }
     });
     go = true;
-    gui.join();
-    schedule.join();
+    for (int i = 0; i < 600; ++i) {
+        if (i % 2 == 0) {  // the refresh: read, and set what was read again
+            const VolumeReading r = controller->ReadVolume();
+            if (r.percent != -1 && r.percent != 20 && r.percent != 50 && r.percent != 80) ++unexpected;
+            controller->ReapplyVolume(r);
+        } else {
+            const int32_t r = controller->SetVolume(50, 0, false);
+            if (r != -1 && r != 0) ++unexpected;
+        }
+    }
     done = true;
     system.join();
-    EXPECT_EQ(w.mostInside.load(), 1);
-    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(unexpected, 0);
     EXPECT_GT(w.binds, 2);
-    // The worker sets 50 only: A's 20 and B's 80 come from reads, and stay on their device.
+    // Only 50 is set: A's 20 and B's 80 come from reads, and stay on their device.
     for (const LevelSet& s : w.sets) {
         if (s.level == 0.2f || s.level == 0.8f) {
             EXPECT_EQ(s.device, s.level == 0.2f ? "A" : "B");
