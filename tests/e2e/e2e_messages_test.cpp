@@ -1,6 +1,7 @@
-// Messages from another process: the one that tells the program's GUI thread to serve the
-// workers' requests (WM_APP + 1), sent with any values, runs nothing, reads through no
-// pointer and changes nothing. This test process attaches to the program as its debugger for
+// Messages from another process that the program's window acts on or once acted on: its
+// timers (whose lParam could name a procedure), the clock's change, power events and an
+// application message (WM_APP + 1), sent with any values: none reads through a pointer or
+// changes a field. This test process attaches to the program as its debugger for
 // the time the messages arrive, so it sees every access violation in it, even one that the
 // program or Wine would swallow.
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 namespace kelvaro::e2e {
 namespace {
 
-constexpr UINT kServeRequestsMessage = WM_APP + 1;
 
 // Debugs a running process from a thread of its own and counts the access violations raised
 // in it (first chance), passing every exception on to the process as if no debugger were there.
@@ -92,7 +92,7 @@ std::vector<std::string> FieldTexts(Program& p) {
 
 using Messages = ProgramTest;
 
-TEST_F(Messages, TheServeMessageWithAnyValuesFromAnotherProcessRunsNothingAndChangesNothing) {
+TEST_F(Messages, ForgedMessagesWithAnyValuesFromAnotherProcessReadNoPointerAndChangeNothing) {
     Program& p = Start();
     const HWND main = p.mainWindow();
     ASSERT_NE(main, nullptr);
@@ -100,31 +100,35 @@ TEST_F(Messages, TheServeMessageWithAnyValuesFromAnotherProcessRunsNothingAndCha
     const std::vector<std::string> before = FieldTexts(p);
     ASSERT_EQ(before[3], "100");
 
+    const UINT messages[] = {WM_APP + 1, WM_TIMER, WM_TIMECHANGE, WM_POWERBROADCAST};
     const struct {
         WPARAM wp;
         LPARAM lp;
-    } forged[] = {
+    } values[] = {
         {0, 0},
-        {0, 0x10},
-        {1, 0x18},
+        {1, 0x10},  // the tick's timer; the resume of a suspend
+        {2, 0x18},  // the fade's timer
+        {0x12, 0x00401000},  // a resume; where a 32-bit exe's code usually begins
         {0xFFFFFFFF, static_cast<LPARAM>(0xFFFFFFFF)},
         {0x80000000, static_cast<LPARAM>(0x80000000)},
-        {0, static_cast<LPARAM>(0x00400000)},  // where a 32-bit exe's image usually begins
         {0x12345678, static_cast<LPARAM>(0x7FFE0000)},
     };
 
     AccessViolationWatch watch(p.pid());
     ASSERT_TRUE(watch.attached()) << "cannot debug the program: " << ::GetLastError();
     int answered = 0;
-    for (const auto& f : forged) {
-        DWORD_PTR result = 0;
-        if (::SendMessageTimeoutW(main, kServeRequestsMessage, f.wp, f.lp, SMTO_NORMAL, 3000, &result)) ++answered;
-        ::PostMessageW(main, kServeRequestsMessage, f.wp, f.lp);
+    for (const UINT msg : messages) {
+        for (const auto& v : values) {
+            DWORD_PTR result = 0;
+            if (::SendMessageTimeoutW(main, msg, v.wp, v.lp, SMTO_NORMAL, 3000, &result)) ++answered;
+            // A posted WM_TIMER with an lParam is the system's to check before it calls anything.
+            if (msg != WM_TIMER) ::PostMessageW(main, msg, v.wp, v.lp);
+        }
     }
     const bool synced = p.sync();
     watch.Stop();
 
-    EXPECT_EQ(answered, static_cast<int>(std::size(forged))) << "the program stopped answering";
+    EXPECT_EQ(answered, static_cast<int>(std::size(messages) * std::size(values))) << "the program stopped answering";
     EXPECT_TRUE(synced);
     EXPECT_EQ(watch.violations(), 0) << "access violations in the program while it handled the messages";
     ASSERT_TRUE(p.running());
