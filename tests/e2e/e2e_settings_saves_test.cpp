@@ -81,7 +81,7 @@ TEST_F(SettingsSaves, AProgramKilledWhileItSavesKeepsItsFile) {
     o.settings = SettingsBytes({{kKeyHour, "1"}, {kKeyMinute, "2"}, {kKeySecond, "3"}, {kKeyTarget, "0"}});
     std::mt19937 random(20261224);
     std::uniform_int_distribution<int> delayMs(0, 25);
-    int lost = 0, leftMoment = 0, leftAfterStart = 0, broken = 0;
+    int kills = 0, lost = 0, leftMoment = 0, leftAfterStart = 0, broken = 0;
     long long edits = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill + 1));
@@ -108,6 +108,7 @@ TEST_F(SettingsSaves, AProgramKilledWhileItSavesKeepsItsFile) {
         ASSERT_TRUE(WaitUntil([&] { return made > 2; }, Ms{3000})) << "no edits";
         ::Sleep(static_cast<DWORD>(delayMs(random)));  // a random moment among the saves
         p.terminate();
+        ++kills;
         stop = true;
         editor.join();
         edits += made;
@@ -137,8 +138,9 @@ TEST_F(SettingsSaves, AProgramKilledWhileItSavesKeepsItsFile) {
     }
     std::printf("%d kills during %lld edits: %d files lost, %d broken, %d kills left the new file of an unfinished "
                 "save (%d left something after the next start)\n",
-                kKills, edits, lost, broken, leftMoment, leftAfterStart);
+                kills, edits, lost, broken, leftMoment, leftAfterStart);
     EXPECT_EQ(lost, 0);
+    EXPECT_EQ(kills, kKills);
 }
 
 }  // namespace
