@@ -211,6 +211,40 @@ TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
     EXPECT_FALSE(wintest::FileIsThere(folder / L"missing")) << "no folder is made";
 }
 
+// A write kept from being made by another process that holds the file is kept and tried again
+// by the ticks' call; a later write carries the kept key along.
+TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
+    TempFolder folder(L"write-held");
+    const std::wstring dir = folder.Path();
+    const std::wstring file = folder / L"Kelvaro.ini";
+    const std::string original = kHeader + Line(kHour, "7") + Line(kMinute, "30");
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    {
+        win::ScopedFileHandle held(
+            ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        WriteSetting(dir, kHour, "8");
+        RetryHeldSettings();
+        EXPECT_EQ(wintest::ReadFileBytes(file), original) << "read but not replaced while held";
+        EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    }
+    {
+        win::ScopedFileHandle held(
+            ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        WriteSetting(dir, kTarget, "20");
+        RetryHeldSettings();
+    }
+    EXPECT_EQ(wintest::ReadFileBytes(file), original) << "nothing was written while it was held";
+    RetryHeldSettings();
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30") + Line(kTarget, "20"));
+    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    RetryHeldSettings();
+    EXPECT_EQ(wintest::ReadFileBytes(file), original) << "once made, nothing is kept to be written again";
+}
+
 // A write replaces the file whole: its other lines, a hidden attribute and nothing else in the
 // folder stay.
 TEST(SettingsFile, AWriteReplacesTheFileAndKeepsTheRestOfIt) {
