@@ -44,17 +44,16 @@ private:
     win::ScopedFileHandle file_;
 };
 
-// A namespace-scope object rather than a function's static: GCC 12's link-time optimiser fails
-// on the program with the latter.
-SystemCalls g_systemCalls;
-
 bool HeldByAnother(std::uint32_t error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
 }
 
 }  // namespace
 
-FileCalls& SystemFileCalls() { return g_systemCalls; }
+FileCalls& SystemFileCalls() {
+    static SystemCalls calls;
+    return calls;
+}
 
 std::wstring NewFileOf(const std::wstring& path) { return path + L".new"; }
 

@@ -25,6 +25,10 @@ void PendingSettings::Record(std::wstring_view folder, const std::vector<Setting
         if (!kept_ || kept_->folder == folder) kept_.reset();
         return;
     }
+    if (unread_ == folder) {
+        kept_.reset();
+        return;
+    }
     const bool sameFolder = kept_ && kept_->folder == folder;
     if (edit || !sameFolder) untilMs_ = nowMs + kRetryForMs;
     kept_ = Retry{std::wstring(folder), written};
@@ -37,6 +41,15 @@ std::optional<PendingSettings::Retry> PendingSettings::Due(std::uint64_t nowMs) 
         return std::nullopt;
     }
     return kept_;
+}
+
+void PendingSettings::ReadFailed(std::wstring_view folder) {
+    unread_ = std::wstring(folder);
+    if (kept_ && kept_->folder == folder) kept_.reset();
+}
+
+void PendingSettings::ReadSucceeded(std::wstring_view folder) {
+    if (unread_ == folder) unread_.reset();
 }
 
 }  // namespace kelvaro

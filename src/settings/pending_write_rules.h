@@ -49,9 +49,18 @@ public:
 
     bool empty() const { return !kept_; }
 
+    // The folder's file could not be read for its values (another process held it): the window
+    // then shows empty texts for them, which must never be written over the settings once the
+    // file is free. Until the file is read again, a held save of that folder is dropped, not
+    // kept, and what was kept for it is dropped too.
+    void ReadFailed(std::wstring_view folder);
+    void ReadSucceeded(std::wstring_view folder);
+    bool Unread(std::wstring_view folder) const { return unread_ == folder; }
+
 private:
     std::optional<Retry> kept_;
     std::uint64_t untilMs_ = 0;
+    std::optional<std::wstring> unread_;
 };
 
 }  // namespace kelvaro

@@ -20,6 +20,10 @@ namespace {
 // is neither read nor replaced.
 constexpr LONGLONG kLargestFile = 16 * 1024 * 1024;
 
+// How long a read of the values waits for a file another process holds: 10 x 50 ms.
+constexpr int kReadTries = 10;
+constexpr DWORD kReadPauseMs = 50;
+
 // The file's bytes, or why they could not be read (a system error code). A missing file is
 // one without bytes.
 struct FileText {
@@ -131,6 +135,14 @@ void Put(SettingsText& decoded, std::string_view key, std::string_view value) {
                                  InFormOf(decoded, value), decoded.form());
 }
 
+bool HeldByAnother(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+// The write that another process kept from being made, if any. Only the GUI thread writes.
+PendingSettings& Held() {
+    static PendingSettings held;
+    return held;
+}
+
 // One attempt at storing the settings.
 SaveOutcome WriteNow(const std::wstring& runDirectory, const std::vector<Setting>& settings) {
     const std::wstring path = SettingsFilePath(runDirectory);
@@ -138,9 +150,9 @@ SaveOutcome WriteNow(const std::wstring& runDirectory, const std::vector<Setting
     if (file.error) {
         // Replacing what cannot be read would lose it. Held without read sharing, it is read
         // again shortly.
-        const bool held = file.error == ERROR_SHARING_VIOLATION || file.error == ERROR_LOCK_VIOLATION;
-        return held ? SaveOutcome::Held : SaveOutcome::Failed;
+        return HeldByAnother(file.error) ? SaveOutcome::Held : SaveOutcome::Failed;
     }
+    Held().ReadSucceeded(runDirectory);
     std::optional<SettingsText> text = Decode(file.bytes);  // no file: no bytes, an empty GBK text
     if (!text) return SaveOutcome::Failed;
     for (const auto& [key, value] : settings) Put(*text, key, value);
@@ -151,12 +163,6 @@ SaveOutcome WriteNow(const std::wstring& runDirectory, const std::vector<Setting
     }
     return SaveFileBytes(SystemFileCalls(), path, bytes);
 }
-
-// The write that another process kept from being made, if any. Only the GUI thread writes.
-// (A namespace-scope object rather than a function's static: GCC 12's link-time optimiser
-// fails on the program with the latter.)
-PendingSettings g_held;
-PendingSettings& Held() { return g_held; }
 
 }  // namespace
 
@@ -176,8 +182,17 @@ std::wstring SettingsFilePath(std::wstring_view runDirectory) {
 bool SettingsFileExists(std::wstring_view runDirectory) { return FileExists(SettingsFilePath(runDirectory)); }
 
 std::string ReadSetting(std::wstring_view runDirectory, std::string_view key) {
-    const FileText file = ReadWholeFile(SettingsFilePath(runDirectory));
+    const std::wstring path = SettingsFilePath(runDirectory);
+    FileText file = ReadWholeFile(path);
+    // A scanner holds a file for milliseconds: a held file is read again for a moment, once
+    // per loading (a file that stays held costs this wait once, not for every key).
+    for (int tries = 0; HeldByAnother(file.error) && !Held().Unread(runDirectory) && tries < kReadTries; ++tries) {
+        ::Sleep(kReadPauseMs);
+        file = ReadWholeFile(path);
+    }
+    if (HeldByAnother(file.error)) Held().ReadFailed(runDirectory);
     if (file.error) return {};
+    Held().ReadSucceeded(runDirectory);
     const std::optional<SettingsText> text = Decode(file.bytes);
     return text ? ValueIn(*text, key) : std::string();
 }

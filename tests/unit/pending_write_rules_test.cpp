@@ -46,5 +46,27 @@ TEST(PendingSettings, ALaterEditWritesTheKeptKeysTooEachWithItsLatestText) {
     }
 }
 
+// While the file could not be read for its values, the window shows empty texts for them: held
+// saves of that folder are dropped then, so that those texts never reach the file once it is
+// free; once it is read again, held saves are kept as before.
+TEST(PendingSettings, NothingIsKeptForAFolderWhoseFileCouldNotBeRead) {
+    PendingSettings p;
+    p.Record(kFolder, {{"h", "7"}}, SaveOutcome::Held, 0, true);
+    p.ReadFailed(kFolder);
+    EXPECT_TRUE(p.Unread(kFolder));
+    EXPECT_FALSE(p.Due(1)) << "what was kept goes too";
+    p.Record(kFolder, {{"h", ""}}, SaveOutcome::Held, 1, true);
+    EXPECT_FALSE(p.Due(2));
+    EXPECT_EQ(p.Combine(kFolder, {{"m", ""}}), (std::vector<Setting>{{"m", ""}}));
+
+    p.ReadSucceeded(L"C:\\other");
+    EXPECT_TRUE(p.Unread(kFolder));
+    p.ReadSucceeded(kFolder);
+    EXPECT_FALSE(p.Unread(kFolder));
+    p.Record(kFolder, {{"h", "8"}}, SaveOutcome::Held, 3, true);
+    ASSERT_TRUE(p.Due(4));
+    EXPECT_EQ(p.Due(4)->settings, (std::vector<Setting>{{"h", "8"}}));
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -245,6 +245,36 @@ TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "once made, nothing is kept to be written again";
 }
 
+// A loading that finds the file held past its short wait reads empty values; the fields'
+// write-backs of those are not kept, so that they never empty the file once it is free.
+TEST(SettingsFile, EmptyValuesOfAFileThatCouldNotBeReadAreNeverWrittenToIt) {
+    TempFolder folder(L"read-held");
+    const std::wstring dir = folder.Path();
+    const std::wstring file = folder / L"Kelvaro.ini";
+    const std::string original = kHeader + Line(kHour, "7") + Line(kTarget, "20");
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    {
+        win::ScopedFileHandle held(
+            ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        const DWORD start = ::GetTickCount();
+        EXPECT_EQ(ReadSetting(dir, kHour), "");
+        const DWORD waited = ::GetTickCount() - start;
+        EXPECT_GE(waited, 400u) << "a held file is read again for a moment";
+        EXPECT_LT(waited, 2000u);
+        WriteSetting(dir, kHour, "");
+        EXPECT_EQ(ReadSetting(dir, kTarget), "");
+        EXPECT_LT(::GetTickCount() - start - waited, 200u) << "the wait is made once per loading";
+        WriteSetting(dir, kTarget, "");
+    }
+    RetryHeldSettings();
+    EXPECT_EQ(wintest::ReadFileBytes(file), original);
+    EXPECT_EQ(ReadSetting(dir, kHour), "7");
+    WriteSetting(dir, kHour, "8");
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kTarget, "20"))
+        << "a change after the file was read again writes its own key";
+}
+
 // A write replaces the file whole: its other lines, a hidden attribute and nothing else in the
 // folder stay.
 TEST(SettingsFile, AWriteReplacesTheFileAndKeepsTheRestOfIt) {
