@@ -6,6 +6,7 @@
 #include "app/schedule_tick.h"
 #include "app/startup.h"
 #include "app/tray_actions.h"
+#include "settings/settings_file.h"
 #include "ui/tray.h"
 
 namespace kelvaro {
@@ -42,7 +43,10 @@ void KelvaroApp::OnClicked(Control button) {
     }
 }
 
-void KelvaroApp::OnTick() { OnScheduleTick(app_); }
+void KelvaroApp::OnTick() {
+    OnScheduleTick(app_);
+    RetryHeldSettings();
+}
 void KelvaroApp::OnTrayEvent(int32_t kind) { kelvaro::OnTrayEvent(app_, kind); }
 void KelvaroApp::OnShown() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnActivated() { RefreshCurrentVolume(app_); }

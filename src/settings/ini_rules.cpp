@@ -7,7 +7,8 @@
 namespace kelvaro {
 namespace {
 
-// Tab, LF, VT, FF, CR and space. No GBK trail byte (0x40 and above) is one.
+// Tab, LF, VT, FF, CR and space. No GBK trail byte (0x40 and above) and no byte of a UTF-8
+// sequence (0x80 and above) is one.
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view Trim(std::string_view s) {
@@ -16,14 +17,33 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// The text without one pair of matching quotation marks around it. Neither mark is a byte of
+// a double-byte character or of a UTF-8 sequence.
+std::string_view Unquote(std::string_view s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
 // The position of the last ']' that is a character of its own, or npos.
-std::size_t FindLastCloseBracket(std::string_view text) {
+std::size_t FindLastCloseBracket(std::string_view text, IniBytes form) {
+    if (form == IniBytes::Utf8) return text.rfind(']');  // never a byte of a longer sequence
     std::size_t found = std::string_view::npos;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (IsGbkLeadByte(text[i])) ++i;  // a trail byte may be 0x5D
         else if (text[i] == ']') found = i;
     }
     return found;
+}
+
+// Equal but for the case of ASCII letters (single-byte characters only, in GBK).
+bool NamesMatch(std::string_view a, std::string_view b, IniBytes form) {
+    if (form == IniBytes::Gbk) return EqualsIgnoreCaseGbk(a, b);
+    if (a.size() != b.size()) return false;
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
 }
 
 enum class LineKind { Blank, Section, Key, Other };
@@ -39,17 +59,22 @@ struct Line {
     std::string_view value;  // a key's value, trimmed
 };
 
-Line ReadLine(std::string_view file, std::size_t begin) {
+Line ReadLine(std::string_view file, std::size_t begin, IniBytes form) {
     Line line;
     line.begin = begin;
-    const std::size_t lf = file.find('\n', begin);
-    line.next = lf == std::string_view::npos ? file.size() : lf + 1;
-    line.end = lf == std::string_view::npos ? file.size() : lf;
+    const std::size_t stop = file.find_first_of("\r\n", begin);  // never a trail byte
+    if (stop == std::string_view::npos) {
+        line.end = line.next = file.size();
+    } else {
+        line.end = stop;
+        const bool crlf = file[stop] == '\r' && stop + 1 < file.size() && file[stop + 1] == '\n';
+        line.next = stop + (crlf ? 2 : 1);
+    }
     const std::string_view text = Trim(file.substr(begin, line.end - begin));
     if (text.empty()) return line;
     line.kind = LineKind::Other;
     if (text.front() == '[') {
-        const std::size_t close = FindLastCloseBracket(text);
+        const std::size_t close = FindLastCloseBracket(text, form);
         if (close != std::string_view::npos) {
             line.kind = LineKind::Section;
             line.name = Trim(text.substr(1, close - 1));
@@ -72,13 +97,14 @@ struct SectionPlace {
     std::size_t lastLineNext;  // where the line after that one begins
 };
 
-std::optional<SectionPlace> FindSection(std::string_view file, std::string_view section, std::string_view key) {
+std::optional<SectionPlace> FindSection(std::string_view file, std::string_view section, std::string_view key,
+                                        IniBytes form) {
     std::optional<SectionPlace> place;
     for (std::size_t at = 0; at < file.size();) {
-        const Line line = ReadLine(file, at);
+        const Line line = ReadLine(file, at, form);
         at = line.next;
         if (!place) {
-            if (line.kind == LineKind::Section && EqualsIgnoreCaseGbk(line.name, section))
+            if (line.kind == LineKind::Section && NamesMatch(line.name, section, form))
                 place = SectionPlace{std::nullopt, line.end, line.next};
             continue;
         }
@@ -86,7 +112,7 @@ std::optional<SectionPlace> FindSection(std::string_view file, std::string_view 
         if (line.kind == LineKind::Blank) continue;
         place->lastLineEnd = line.end;
         place->lastLineNext = line.next;
-        if (line.kind == LineKind::Key && !place->key && EqualsIgnoreCaseGbk(line.name, key)) place->key = line;
+        if (line.kind == LineKind::Key && !place->key && NamesMatch(line.name, key, form)) place->key = line;
     }
     return place;
 }
@@ -101,19 +127,20 @@ std::string KeyLine(std::string_view key, std::string_view value) {
 
 }  // namespace
 
-std::string ReadIniValue(std::string_view file, std::string_view section, std::string_view key) {
-    const std::optional<SectionPlace> place = FindSection(file, section, key);
+std::string ReadIniValue(std::string_view file, std::string_view section, std::string_view key, IniBytes form) {
+    const std::optional<SectionPlace> place = FindSection(file, section, key, form);
     if (!place || !place->key) return {};
-    return CutToBytes(place->key->value, kIniValueLimit);
+    const std::string_view value = Unquote(place->key->value);
+    return form == IniBytes::Gbk ? CutToBytes(value, kIniValueLimit) : std::string(value);
 }
 
 std::string WriteIniValue(std::string_view file, std::string_view section, std::string_view key,
-                          std::string_view value) {
-    const std::optional<SectionPlace> place = FindSection(file, section, key);
+                          std::string_view value, IniBytes form) {
+    const std::optional<SectionPlace> place = FindSection(file, section, key, form);
     std::string out;
     if (!place) {
         out = file;
-        if (!out.empty() && out.back() != '\n') out += "\r\n";
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";
         out += '[';
         out += section;
         out += "]\r\n";

@@ -1,13 +1,16 @@
-// The settings file's text: an INI file of GBK bytes, read and changed the way the system's
-// private-profile functions read and change one, without the file itself.
+// The settings file's text: an INI file, read and changed the way the system's private-profile
+// functions read and change one, without the file itself. The text is GBK bytes (a file without
+// a byte-order mark) or UTF-8 (what a file stored as UTF-16 or as UTF-8 with a mark is read as);
+// the rules are the same for both.
 //
-// Lines end in LF (a CR before it belongs to the line end). A line whose first non-blank
-// byte is '[' and that holds a ']' names a section (the text between '[' and the last ']',
-// blanks around it ignored); a line starting with ';' is a comment; any other line with an
-// '=' holds a key (the text before the first '=') and its value (the text after it), blanks
-// around both ignored. Section and key names match ignoring ASCII case; the bytes of
-// double-byte characters match as they are. Only the first section of a name is used, and
-// in it the first line of a key.
+// A line ends at LF, at CR LF or at a lone CR. A line whose first non-blank character is '['
+// and that holds a ']' names a section (the text between '[' and the last ']', blanks around
+// it ignored); a line starting with ';' is a comment; any other line with an '=' holds a key
+// (the text before the first '=') and its value (the text after it), blanks around both
+// ignored. A value enclosed in one pair of matching quotation marks (both ' or both ") is read
+// without them. Section and key names match ignoring ASCII case; the bytes of other characters
+// match as they are. Only the first section of a name is used, and in it the first line of a
+// key.
 #pragma once
 
 #include <cstddef>
@@ -20,14 +23,18 @@ namespace kelvaro {
 // less its terminating NUL).
 inline constexpr std::size_t kIniValueLimit = 10239;
 
-// The key's value in the section, cut at kIniValueLimit bytes; empty when the section or
-// the key is missing.
-std::string ReadIniValue(std::string_view file, std::string_view section, std::string_view key);
+// What the bytes of the text are.
+enum class IniBytes { Gbk, Utf8 };
+
+// The key's value in the section, cut at kIniValueLimit bytes (a UTF-8 value whole: the caller
+// cuts it once it is GBK); empty when the section or the key is missing.
+std::string ReadIniValue(std::string_view file, std::string_view section, std::string_view key,
+                         IniBytes form = IniBytes::Gbk);
 
 // The file with key=value in the section: the key's line replaced where it stands, or the
 // key added after the section's last non-blank line, or the section added at the file's end
 // with the key. Every other byte of the file stays as it was; the lines written end in CRLF.
 std::string WriteIniValue(std::string_view file, std::string_view section, std::string_view key,
-                          std::string_view value);
+                          std::string_view value, IniBytes form = IniBytes::Gbk);
 
 }  // namespace kelvaro

@@ -110,6 +110,23 @@ std::vector<LoadCase> LoadCases() {
         {"MissingSecond", SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeyTarget, "20"}}),
          {"7", "30", "", "20"},
          SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeyTarget, "20"}, {kKeySecond, ""}})},
+        // Quotation marks around a value are not part of it, as for the system's functions; the
+        // loading writes the values back without them.
+        {"QuotedValues",
+         SettingsBytes({{kKeyHour, "'7'"}, {kKeyMinute, " \"30\" "}, {kKeySecond, "\"\""}, {kKeyTarget, "\"20\""}}),
+         {"7", "30", "", "20"},
+         SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, ""}, {kKeyTarget, "20"}})},
+        {"UnmatchedQuotes",
+         SettingsBytes({{kKeyHour, "\"7'"}, {kKeyMinute, "\"3\"0"}, {kKeySecond, "\""}, {kKeyTarget, "20"}}),
+         {"\"7'", "\"3\"0", "\"", "20"},
+         SettingsBytes({{kKeyHour, "\"7'"}, {kKeyMinute, "\"3\"0"}, {kKeySecond, "\""}, {kKeyTarget, "20"}})},
+        // Lines ended by a lone CR; the key lines the loading writes back end in CRLF.
+        {"CrLineEnds",
+         std::string("[") + texts::kSection + "]\r" + kKeyHour + "=7\r" + kKeyMinute + "=30\r" + kKeySecond + "=0\r" +
+             kKeyTarget + "=20\r[other]\rx=1\r",
+         {"7", "30", "0", "20"},
+         std::string("[") + texts::kSection + "]\r" + kKeyHour + "=7\r\n" + kKeyMinute + "=30\r\n" + kKeySecond +
+             "=0\r\n" + kKeyTarget + "=20\r\n[other]\rx=1\r"},
         {"LongValueIsCut",
          SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, LongValue()}, {kKeySecond, "0"}, {kKeyTarget, "20"}}),
          {"7", cut, "0", "20"},
@@ -137,6 +154,66 @@ TEST_P(SettingsLoad, FillsTheFieldsAndSavesThemBackBounded) {
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsLoad, ::testing::ValuesIn(LoadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A text as the bytes of a UTF-16 file's body, little- or big-endian.
+std::string Utf16Bytes(const std::wstring& text, bool bigEndian) {
+    std::string out;
+    for (const wchar_t unit : text) {
+        const char high = static_cast<char>(static_cast<unsigned>(unit) >> 8);
+        const char low = static_cast<char>(static_cast<unsigned>(unit) & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+std::string Utf8Bytes(const std::wstring& text) {
+    std::string out(text.size() * 3, '\0');
+    out.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                         out.data(), static_cast<int>(out.size()), nullptr, nullptr)));
+    return out;
+}
+
+// A file Notepad saved as "Unicode" (UTF-16 with its mark), as "Unicode big endian" or as
+// "UTF-8 with BOM", with a comment of characters outside GBK: the fields load from it (a quoted
+// target without its marks), an edit keeps the file in its form, and every other line stays.
+struct EncodedCase {
+    const char* name;
+    std::string (*encode)(const std::wstring& text);  // mark and body
+};
+void PrintTo(const EncodedCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsEncoded : public Scenario, public ::testing::WithParamInterface<EncodedCase> {};
+
+TEST_P(SettingsEncoded, LoadsAndStaysInItsForm) {
+    const EncodedCase& c = GetParam();
+    const auto file = [&](const std::string& target) {
+        return c.encode(L"; Bj\u00F6rn \u263A\r\n" +
+                        FromGbk(SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"},
+                                               {kKeyTarget, target}})) +
+                        L"[other]\r\nx = \u00F6\r\n");
+    };
+    Program& p = StartWithSettings(file("\"20\""));
+    p.mainWindow();
+    EXPECT_EQ(Shown(p, Control::编辑框_时), "7");
+    EXPECT_EQ(Shown(p, Control::编辑框_分), "30");
+    EXPECT_EQ(Shown(p, Control::编辑框_秒), "0");
+    EXPECT_EQ(Shown(p, Control::目标音量), "20");
+    EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())), Printable(file("20")))
+        << "the loading writes the target back without its marks, in the file's form";
+
+    ASSERT_TRUE(p.setText(Control::目标音量, "35") && p.sync(Control::目标音量));
+    EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())), Printable(file("35")));
+    EXPECT_TRUE(ReadFileBytes(p.settingsPath()) == file("35"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SettingsEncoded,
+    ::testing::Values(
+        EncodedCase{"Utf16", [](const std::wstring& t) { return "\xFF\xFE" + Utf16Bytes(t, false); }},
+        EncodedCase{"Utf16BigEndian", [](const std::wstring& t) { return "\xFE\xFF" + Utf16Bytes(t, true); }},
+        EncodedCase{"Utf8WithMark", [](const std::wstring& t) { return "\xEF\xBB\xBF" + Utf8Bytes(t); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, ADirectoryNamedLikeTheFileIsNoSettingsFile) {
     LaunchOptions o;

@@ -47,6 +47,18 @@ TEST(ReadIniValue, FindsTheKeyOfTheFirstSectionOfTheName) {
         {"GBK value bytes untouched", "[" SECTION "]\r\n" TARGET "=\xA3\xB1" BING "\xFF\r\n", TARGET,
          "\xA3\xB1" BING "\xFF"},
         {"a trail byte 0x5D is no bracket", "[" TRAIL_5D "]\r\n" HOUR "=7\r\n", HOUR, ""},
+        {"lone CR lines", "[" SECTION "]\r" HOUR "=7\r" MINUTE "=30\r", MINUTE, "30"},
+        {"mixed line ends", "[a]\rk=1\n[" SECTION "]\r\n" HOUR "=7\r" MINUTE "=30", MINUTE, "30"},
+        {"CR CR LF is a line and a blank one", "[" SECTION "]\r\r\n" HOUR "=7\r\r\n", HOUR, "7"},
+        {"double quotes", "[" SECTION "]\r\n" HOUR "=\"20\"\r\n", HOUR, "20"},
+        {"single quotes", "[" SECTION "]\r\n" HOUR "='20'\r\n", HOUR, "20"},
+        {"quotes inside blanks, blanks inside quotes", "[" SECTION "]\r\n" HOUR "=  \" 2 0 \"  \r\n", HOUR, " 2 0 "},
+        {"empty quotes", "[" SECTION "]\r\n" HOUR "=\"\"\r\n", HOUR, ""},
+        {"one pair only", "[" SECTION "]\r\n" HOUR "=\"\"20\"\"\r\n", HOUR, "\"20\""},
+        {"a lone mark", "[" SECTION "]\r\n" HOUR "=\"\r\n", HOUR, "\""},
+        {"marks that differ", "[" SECTION "]\r\n" HOUR "=\"20'\r\n", HOUR, "\"20'"},
+        {"a mark at one end", "[" SECTION "]\r\n" HOUR "=20\"\r\n", HOUR, "20\""},
+        {"quoted GBK", "[" SECTION "]\r\n" HOUR "=\"" BING "\"\r\n", HOUR, BING},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +117,13 @@ TEST(WriteIniValue, ReplacesAddsOrCreatesAndLeavesEveryOtherByte) {
         {"a key of the second section of the name is not this one", "[" SECTION "]\r\n[" SECTION "]\r\n" HOUR "=9\r\n",
          HOUR, "8", "[" SECTION "]\r\n" HOUR "=8\r\n[" SECTION "]\r\n" HOUR "=9\r\n"},
         {"GBK value written as it is", "", TARGET, "\xA3\xB1" BING, "[" SECTION "]\r\n" TARGET "=\xA3\xB1" BING "\r\n"},
+        {"lone CR lines elsewhere stay", "[" SECTION "]\r" HOUR "=7\r" MINUTE "=30\r", HOUR, "8",
+         "[" SECTION "]\r" HOUR "=8\r\n" MINUTE "=30\r"},
+        {"added after a lone CR line", "[" SECTION "]\r" HOUR "=7\r[b]\r", MINUTE, "5",
+         "[" SECTION "]\r" HOUR "=7\r" MINUTE "=5\r\n[b]\r"},
+        {"section added after a lone CR", "[a]\rk=1\r", HOUR, "7", "[a]\rk=1\r[" SECTION "]\r\n" HOUR "=7\r\n"},
+        {"a quoted value is replaced whole", "[" SECTION "]\r\n" HOUR "=\"7\"\r\n", HOUR, "8",
+         "[" SECTION "]\r\n" HOUR "=8\r\n"},
         {"long value written whole", "", HOUR, std::string(12000, 'x'),
          "[" SECTION "]\r\n" HOUR "=" + std::string(12000, 'x') + "\r\n"},
     };
@@ -114,6 +133,22 @@ TEST(WriteIniValue, ReplacesAddsOrCreatesAndLeavesEveryOtherByte) {
         EXPECT_EQ(after, c.after);
         EXPECT_EQ(ReadIniValue(after, c.section, c.key), c.value.substr(0, kIniValueLimit)) << "reads back";
     }
+}
+
+// UTF-8 text (what a UTF-16 file is read as): no byte is a lead byte of GBK's, so a ']' after
+// the last byte of a character closes the section, and a quoted value loses its marks.
+TEST(IniValueInUtf8, ReadsAndWritesTheSame) {
+    const std::string section = "\xE9\x85\x8D\xE7\xBD\xAE";  // 配置
+    const std::string hour = "\xE6\x97\xB6";                   // 时
+    const std::string file = "[" + section + "]\r\n" + hour + "=\"7\"\r\n[\xE9\x85\x8D]\r\nk=1\r\n";
+    EXPECT_EQ(ReadIniValue(file, section, hour, IniBytes::Utf8), "7");
+    EXPECT_EQ(ReadIniValue(file, "\xE9\x85\x8D", "K", IniBytes::Utf8), "1") << "配 ends in 8D, a GBK lead byte";
+    EXPECT_EQ(ReadIniValue(file, "\xE9\x85\x8D", "K"), "") << "read as GBK, 8D swallows the ']'";
+    EXPECT_EQ(WriteIniValue(file, "\xE9\x85\x8D", "k", "2", IniBytes::Utf8),
+              "[" + section + "]\r\n" + hour + "=\"7\"\r\n[\xE9\x85\x8D]\r\nk=2\r\n");
+    const std::string longValue(12000, 'x');
+    EXPECT_EQ(ReadIniValue("[" + section + "]\r\n" + hour + "=" + longValue, section, hour, IniBytes::Utf8), longValue)
+        << "a UTF-8 value is cut only once it is GBK";
 }
 
 TEST(WriteIniValue, TheFourKeysWrittenOneByOneGiveTheSettingsFile) {

@@ -211,6 +211,70 @@ TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
     EXPECT_FALSE(wintest::FileIsThere(folder / L"missing")) << "no folder is made";
 }
 
+// A write kept from being made by another process that holds the file is kept and tried again
+// by the ticks' call; a later write carries the kept key along.
+TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
+    TempFolder folder(L"write-held");
+    const std::wstring dir = folder.Path();
+    const std::wstring file = folder / L"Kelvaro.ini";
+    const std::string original = kHeader + Line(kHour, "7") + Line(kMinute, "30");
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    {
+        win::ScopedFileHandle held(
+            ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        WriteSetting(dir, kHour, "8");
+        RetryHeldSettings();
+        EXPECT_EQ(wintest::ReadFileBytes(file), original) << "read but not replaced while held";
+        EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    }
+    {
+        win::ScopedFileHandle held(
+            ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        WriteSetting(dir, kTarget, "20");
+        RetryHeldSettings();
+    }
+    EXPECT_EQ(wintest::ReadFileBytes(file), original) << "nothing was written while it was held";
+    RetryHeldSettings();
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30") + Line(kTarget, "20"));
+    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    RetryHeldSettings();
+    EXPECT_EQ(wintest::ReadFileBytes(file), original) << "once made, nothing is kept to be written again";
+}
+
+// A loading that finds the file held past its short wait reads empty values; the fields'
+// write-backs of those are not kept, so that they never empty the file once it is free.
+TEST(SettingsFile, EmptyValuesOfAFileThatCouldNotBeReadAreNeverWrittenToIt) {
+    TempFolder folder(L"read-held");
+    const std::wstring dir = folder.Path();
+    const std::wstring file = folder / L"Kelvaro.ini";
+    const std::string original = kHeader + Line(kHour, "7") + Line(kTarget, "20");
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    {
+        win::ScopedFileHandle held(
+            ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        const DWORD start = ::GetTickCount();
+        EXPECT_EQ(ReadSetting(dir, kHour), "");
+        const DWORD waited = ::GetTickCount() - start;
+        EXPECT_GE(waited, 400u) << "a held file is read again for a moment";
+        EXPECT_LT(waited, 2000u);
+        WriteSetting(dir, kHour, "");
+        EXPECT_EQ(ReadSetting(dir, kTarget), "");
+        EXPECT_LT(::GetTickCount() - start - waited, 200u) << "the wait is made once per loading";
+        WriteSetting(dir, kTarget, "");
+    }
+    RetryHeldSettings();
+    EXPECT_EQ(wintest::ReadFileBytes(file), original);
+    EXPECT_EQ(ReadSetting(dir, kHour), "7");
+    WriteSetting(dir, kHour, "8");
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kTarget, "20"))
+        << "a change after the file was read again writes its own key";
+}
+
 // A write replaces the file whole: its other lines, a hidden attribute and nothing else in the
 // folder stay.
 TEST(SettingsFile, AWriteReplacesTheFileAndKeepsTheRestOfIt) {
@@ -248,14 +312,79 @@ struct ProfileStep {
     std::optional<std::string> written;  // nullopt: a read
 };
 
-// The system's functions on an ANSI path (the test's folders have plain names).
-std::string SystemRead(const std::string& path, const std::string& key) {
+// The system's functions on an ANSI path (the test's folders have plain names). A file of GBK
+// bytes through the A functions, which hand its bytes through whatever the ANSI code page is; a
+// UTF-16 file (unicode) through the W functions, with the names and values converted from and
+// to GBK as the program's fields hold them.
+std::string SystemRead(const std::string& path, const std::string& key, bool unicode = false) {
+    if (unicode) {
+        std::vector<wchar_t> buffer(10240, L'\0');
+        const DWORD n = ::GetPrivateProfileStringW(wintest::Wide(kSection).c_str(), wintest::Wide(key).c_str(), L"",
+                                                   buffer.data(), 10240, wintest::Wide(path).c_str());
+        return wintest::Gbk(std::wstring_view(buffer.data(), n < 10240 ? n : 0));
+    }
     std::vector<char> buffer(10240, '\0');
     const DWORD n = ::GetPrivateProfileStringA(kSection.c_str(), key.c_str(), "", buffer.data(), 10240, path.c_str());
     return std::string(buffer.data(), n < 10240 ? n : 0);
 }
-void SystemWrite(const std::string& path, const std::string& key, const std::string& value) {
+void SystemWrite(const std::string& path, const std::string& key, const std::string& value, bool unicode = false) {
+    if (unicode) {
+        ::WritePrivateProfileStringW(wintest::Wide(kSection).c_str(), wintest::Wide(key).c_str(),
+                                     wintest::Wide(value).c_str(), wintest::Wide(path).c_str());
+        return;
+    }
     ::WritePrivateProfileStringA(kSection.c_str(), key.c_str(), value.c_str(), path.c_str());
+}
+
+// GBK text as a UTF-16 file: its mark, then the text little-endian.
+std::string Utf16File(const std::string& gbk) {
+    std::string out = "\xFF\xFE";
+    for (const wchar_t unit : wintest::Wide(gbk)) {
+        out += static_cast<char>(static_cast<unsigned>(unit) & 0xFF);
+        out += static_cast<char>(static_cast<unsigned>(unit) >> 8);
+    }
+    return out;
+}
+
+// Files the system's functions read in ways beyond plain lines: the same values read by both.
+// (Their writer rewrites the whole file, dropping blank lines and making every line end CRLF,
+// which the program does not: these are compared for reading only.)
+TEST(SettingsFile, ReadsWhatTheSystemsProfileFunctionsRead) {
+    const std::string fullWidth15 = "\xA3\xB1\xA3\xB5";
+    const struct {
+        const char* name;
+        std::string file;
+        bool unicode;
+        std::string hour;  // what both read for 时
+    } files[] = {
+        {"quoted values", kHeader + Line(kHour, "\"7\"") + Line(kMinute, "'30'") + Line(kSecond, " \" 5 \" ") +
+                              Line(kTarget, "\"\""), false, "7"},
+        {"marks that do not pair", kHeader + Line(kHour, "\"7'") + Line(kMinute, "\"") + Line(kSecond, "5\"") +
+                                       Line(kTarget, "\"\"20\"\""), false, "\"7'"},
+        {"lone CR lines", "[" + kSection + "]\r" + kHour + "=7\r" + kMinute + "=30\r" + kSecond + "=0\r" + kTarget +
+                              "=20\r", false, "7"},
+        {"UTF-16", Utf16File(kHeader + Line(kHour, "7") + Line(kMinute, fullWidth15) + Line(kSecond, "") +
+                             Line(kTarget, "20")), true, "7"},
+        {"UTF-16, quoted, CR lines and a comment", Utf16File("; x\r\n[" + kSection + "]\r" + kHour + "=\"7\"\r" +
+                                                             kMinute + "='30'\r" + kTarget + "= \"20\" \r"), true, "7"},
+        {"UTF-16, the section twice", Utf16File(kHeader + Line(kHour, "7") + "[other]\r\n" + kHeader + Line(kMinute, "5")),
+         true, "7"},
+        {"UTF-16 mark alone", "\xFF\xFE", true, ""},
+    };
+    int n = 0;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        TempFolder folder(L"read-as-system-" + std::to_wstring(++n));
+        ASSERT_TRUE(wintest::WriteFileBytes(folder / L"Kelvaro.ini", f.file));
+        const std::string path = folder.GbkPath() + "\\Kelvaro.ini";
+        EXPECT_EQ(ReadSetting(folder.Path(), kHour), f.hour);
+        for (const std::string* key : {&kHour, &kMinute, &kSecond, &kTarget}) {
+            SCOPED_TRACE(wintest::Gbk(wintest::Wide(*key)));
+            const std::string system = SystemRead(path, *key, f.unicode);
+            EXPECT_EQ(ReadSetting(folder.Path(), *key), system);
+        }
+        EXPECT_EQ(wintest::ReadFileBytes(folder / L"Kelvaro.ini"), f.file) << "reading never writes";
+    }
 }
 
 TEST(SettingsFile, ReadsWhatTheSystemsProfileFunctionsWrote) {
@@ -285,6 +414,7 @@ TEST(SettingsFile, GivesTheSameBytesAsTheSystemsProfileFunctions) {
     const struct {
         const char* name;
         std::optional<std::string> file;  // nullopt: no file
+        bool unicode = false;             // a UTF-16 file, through the system's W functions
     } files[] = {
         {"no file", std::nullopt},
         {"empty", ""},
@@ -299,6 +429,14 @@ TEST(SettingsFile, GivesTheSameBytesAsTheSystemsProfileFunctions) {
         {"long value", kHeader + Line(kHour, "7") + Line(kMinute, longValue) + Line(kSecond, "0") + Line(kTarget, "20")},
         {"hour and target", kHeader + Line(kHour, "30") + Line(kTarget, "150")},
         {"odd texts", kHeader + Line(kHour, "4294967297") + Line(kMinute, fullWidth15) + Line(kSecond, "abc")},
+        {"quoted values", kHeader + Line(kHour, "\"7\"") + Line(kMinute, "'30'") + Line(kSecond, "\"\"") +
+                              Line(kTarget, "\"20\"")},
+        {"UTF-16 mark alone", "\xFF\xFE", true},
+        {"UTF-16 other section", Utf16File("[other]\r\n" + Line(kHour, "7")), true},
+        {"UTF-16 all four", Utf16File(kHeader + Line(kHour, "7") + Line(kMinute, "30") + Line(kSecond, "0") +
+                                      Line(kTarget, "20")), true},
+        {"UTF-16 quoted and missing target", Utf16File(kHeader + Line(kHour, "'7'") + Line(kMinute, fullWidth15) +
+                                                       Line(kSecond, "\"0\"")), true},
     };
     // A start's loading (each key read and written back), then edits as the tests make them.
     const std::vector<ProfileStep> sequence = {
@@ -323,12 +461,12 @@ TEST(SettingsFile, GivesTheSameBytesAsTheSystemsProfileFunctions) {
             SCOPED_TRACE("step " + std::to_string(++step));
             if (!st.written) {
                 // A read's value is what the loading writes back: the next write of a read key.
-                const std::string value = SystemRead(systemPath, *st.key);
+                const std::string value = SystemRead(systemPath, *st.key, f.unicode);
                 EXPECT_EQ(ReadSetting(own.Path(), *st.key), value);
-                SystemWrite(systemPath, *st.key, value);
+                SystemWrite(systemPath, *st.key, value, f.unicode);
                 WriteSetting(own.Path(), *st.key, value);
             } else {
-                SystemWrite(systemPath, *st.key, *st.written);
+                SystemWrite(systemPath, *st.key, *st.written, f.unicode);
                 WriteSetting(own.Path(), *st.key, *st.written);
             }
             const std::string systemBytes = wintest::ReadFileBytes(system / L"Kelvaro.ini");

@@ -1,0 +1,90 @@
+#include "settings/file_save.h"
+
+#include <windows.h>
+
+#include "win/scoped.h"
+
+namespace kelvaro {
+namespace {
+
+class SystemCalls final : public FileCalls {
+public:
+    std::uint32_t GetAttributes(const std::wstring& path, std::uint32_t& attributes) override {
+        const DWORD a = ::GetFileAttributesW(path.c_str());
+        if (a == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
+        attributes = a;
+        return 0;
+    }
+    std::uint32_t Create(const std::wstring& path, std::uint32_t attributes) override {
+        file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+        return file_ ? 0 : ::GetLastError();
+    }
+    std::uint32_t Write(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            DWORD n = 0;
+            if (!::WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr))
+                return ::GetLastError();
+            if (n == 0) return ERROR_WRITE_FAULT;
+            bytes.remove_prefix(n);
+        }
+        return 0;
+    }
+    std::uint32_t Flush() override { return ::FlushFileBuffers(file_.get()) ? 0 : ::GetLastError(); }
+    void Close() override { file_.reset(); }
+    std::uint32_t MoveOver(const std::wstring& from, const std::wstring& to) override {
+        return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? 0
+                   : ::GetLastError();
+    }
+    std::uint32_t Delete(const std::wstring& path) override {
+        return ::DeleteFileW(path.c_str()) ? 0 : ::GetLastError();
+    }
+
+private:
+    win::ScopedFileHandle file_;
+};
+
+bool HeldByAnother(std::uint32_t error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
+}
+
+}  // namespace
+
+FileCalls& SystemFileCalls() {
+    static SystemCalls calls;
+    return calls;
+}
+
+std::wstring NewFileOf(const std::wstring& path) { return path + L".new"; }
+
+void RemoveLeftNewFile(FileCalls& calls, const std::wstring& path) {
+    calls.Delete(NewFileOf(path));  // mostly there is none: ERROR_FILE_NOT_FOUND
+}
+
+SaveOutcome SaveFileBytes(FileCalls& calls, const std::wstring& path, std::string_view bytes) {
+    std::uint32_t old = 0;
+    const std::uint32_t oldError = calls.GetAttributes(path, old);
+    if (oldError == 0 && (old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return SaveOutcome::Failed;
+    const std::uint32_t kept = oldError == 0 ? old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0;
+
+    RemoveLeftNewFile(calls, path);
+    const std::wstring fresh = NewFileOf(path);
+    // A failed CreateFileW made no file: there is nothing of this save to remove.
+    if (const std::uint32_t e = calls.Create(fresh, kept ? kept : FILE_ATTRIBUTE_NORMAL))
+        return HeldByAnother(e) ? SaveOutcome::Held : SaveOutcome::Failed;
+    std::uint32_t e = calls.Write(bytes);
+    if (!e) e = calls.Flush();
+    calls.Close();
+    if (!e) {
+        e = calls.MoveOver(fresh, path);
+        if (!e) return SaveOutcome::Saved;
+        // The folder let the new file be made, so a denial here is the old file's: held open
+        // without delete sharing, or being deleted. It stays as it was.
+        if (e == ERROR_ACCESS_DENIED) e = ERROR_SHARING_VIOLATION;
+    }
+    // The old file is untouched; the new one holds no one's only copy.
+    calls.Delete(fresh);
+    return HeldByAnother(e) ? SaveOutcome::Held : SaveOutcome::Failed;
+}
+
+}  // namespace kelvaro
