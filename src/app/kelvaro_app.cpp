@@ -42,7 +42,10 @@ void KelvaroApp::OnClicked(Control button) {
     }
 }
 
-void KelvaroApp::OnTick() { OnScheduleTick(app_); }
+void KelvaroApp::OnTick() {
+    app_.tray.RetryIfMissing();
+    OnScheduleTick(app_);
+}
 void KelvaroApp::OnTrayEvent(int32_t kind) { kelvaro::OnTrayEvent(app_, kind); }
 void KelvaroApp::OnShown() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnActivated() { RefreshCurrentVolume(app_); }

@@ -16,4 +16,8 @@ struct IcoImage {
 // lists one whose data lies wholly inside the bytes.
 std::optional<IcoImage> FindIcoImage(const uint8_t* bytes, size_t length, int size);
 
+// The image of that size if the file has one, else the smallest larger one, else the largest
+// (square images only; the same checks as FindIcoImage).
+std::optional<IcoImage> FindIcoImageAtLeast(const uint8_t* bytes, size_t length, int size);
+
 }  // namespace kelvaro::ui

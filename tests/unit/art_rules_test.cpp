@@ -114,5 +114,33 @@ TEST(FindIcoImage, ADirectoryLongerThanTheFileEndsTheSearch) {
     EXPECT_FALSE(FindIcoImage(nullptr, 100, 16).has_value());
 }
 
+// The tray icon at a size the file may not hold: the nearest larger image, made smaller.
+TEST(FindIcoImageAtLeast, TakesTheSizeOrTheNearestLargerOrElseTheLargest) {
+    // Header 6 + three entries 48: data starts at 54. Sizes listed out of order.
+    const std::vector<uint8_t> file = Ico({{64, 64, 10, 54}, {16, 16, 10, 64}, {32, 32, 10, 74}}, 30);
+    const struct {
+        int size;
+        size_t offset;
+    } cases[] = {
+        {16, 64}, {32, 74}, {64, 54},  // listed: that one
+        {12, 64},                      // smaller than all: the smallest
+        {20, 74}, {28, 74},            // between: the next larger, not the nearest smaller
+        {40, 54},
+        {96, 54},                      // larger than all: the largest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const auto image = FindIcoImageAtLeast(file.data(), file.size(), c.size);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->offset, c.offset);
+    }
+    // An entry whose data is not in the file is passed over; a non-square one too.
+    const std::vector<uint8_t> broken = Ico({{32, 32, 10, 4000}, {48, 48, 10, 54}, {24, 16, 10, 54}}, 10);
+    const auto image = FindIcoImageAtLeast(broken.data(), broken.size(), 20);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->offset, 54u);
+    EXPECT_FALSE(FindIcoImageAtLeast(nullptr, 0, 16).has_value());
+}
+
 }  // namespace
 }  // namespace kelvaro::ui
