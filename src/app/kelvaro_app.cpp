@@ -1,5 +1,6 @@
 #include "app/kelvaro_app.h"
 
+#include "app/homepage.h"
 #include "app/startup.h"
 #include "app/tray_actions.h"
 #include "settings/schedule_fields.h"
@@ -37,7 +38,7 @@ void KelvaroApp::OnClicked(Control button) {
     switch (button) {
     case Control::关闭: ui::OnCloseClicked(app_); break;
     case Control::最小化: MinimizeToTray(app_); break;
-    case Control::homepage_button: ui::OpenHomepage(); break;
+    case Control::homepage_button: ui::OpenHomepage(kHomepage, app_.runDirectory); break;
     default: break;
     }
 }

@@ -5,16 +5,14 @@
 #include <cstring>
 #include <utility>
 
+#include "text/codepage.h"
 #include "text/gbk_rules.h"
+#include "text/path_rules.h"
 #include "text/texts.h"
 #include "ui/dpi.h"
 #include "ui/ico_rules.h"
 #include "ui/main_window.h"
 #include "ui/tray_rules.h"
-
-#ifndef KELVARO_HOMEPAGE
-#define KELVARO_HOMEPAGE ""
-#endif
 
 namespace kelvaro::ui {
 namespace {
@@ -99,8 +97,18 @@ void ShowTrayIcon(AppContext& app) {
     app.tray.Set(&icon, &tip);
 }
 
-void OpenHomepage() {
-    ::ShellExecuteA(nullptr, "open", KELVARO_HOMEPAGE, nullptr, nullptr, SW_SHOWNORMAL);
+void OpenHomepage(const char* homepage, const std::wstring& runDirectory) {
+    if (homepage && homepage[0] != '\0') {
+        ::ShellExecuteW(nullptr, L"open", ToUtf16(homepage).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        return;
+    }
+    for (const char* guide : {texts::kGuideChinese, texts::kGuideEnglish}) {
+        const std::wstring path = JoinPath(runDirectory, ToUtf16(guide));
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, runDirectory.c_str(), SW_SHOWNORMAL);
+        return;
+    }
 }
 
 }  // namespace kelvaro::ui

@@ -51,7 +51,9 @@ private:
 // SetTrayIcon with the window's Icon and the tip "Kelvaro".
 void ShowTrayIcon(AppContext& app);
 
-// Clicked handler of the homepage button: the maker's page in the default browser.
-void OpenHomepage();
+// Clicked handler of the homepage button: the maker's page (GBK) in the default browser when
+// there is one; otherwise the user guide beside the exe (使用说明.txt, or README.txt where
+// that is missing), opened with the shell. `runDirectory` is the exe's folder.
+void OpenHomepage(const char* homepage, const std::wstring& runDirectory);
 
 }  // namespace kelvaro::ui

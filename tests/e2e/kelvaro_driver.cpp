@@ -420,7 +420,7 @@ Program::Program(const LaunchOptions& options) {
     }
     exePath_ = runDir_ + options.exeName;
     if (!FileExists(exePath_)) {
-        std::wstring source = ExeUnderTest();
+        std::wstring source = options.exeSource.empty() ? ExeUnderTest() : options.exeSource;
         if (!::CopyFileW(source.c_str(), exePath_.c_str(), FALSE))
             Fail(LastErrorText((L"cannot copy " + source + L" to " + exePath_).c_str()));
     }

@@ -171,6 +171,8 @@ struct LaunchOptions {
     bool keepRunDirectory = false;
     // File name of the copy that is started (a renamed copy with another name).
     std::wstring exeName = L"Kelvaro.exe";
+    // The Windows path of the exe that is copied there; empty: ExeUnderTest().
+    std::wstring exeSource;
     // When set, Kelvaro.ini is written with exactly these bytes before the start.
     std::optional<std::string> settings;
     // Extra environment variables for the program, on top of the rig's own environment.
