@@ -5,14 +5,17 @@
 
 Writes:
   kelvaro.ico           the program icon: a blue rounded square with a white
-                        speaker, its sound waves and a small clock, as two
-                        32-bit BGRA images with alpha (64x64 and 32x32, both
-                        classic DIB entries with an AND mask);
+                        speaker, its sound waves and a small clock, as
+                        32-bit BGRA images with alpha (64, 48, 40, 32, 24, 20
+                        and 16 pixels square, classic DIB entries with an AND
+                        mask);
   close_*.png           the close button: red square, white disc, red cross;
   minimize_*.png        the minimize button: orange square, white disc, red bar;
   homepage_*.png        the homepage button: orange square, white disc, red "?";
-                        each as a 30x30 RGBA PNG (8 bits per channel), in a
-                        normal and a hover version.
+                        each as an RGBA PNG (8 bits per channel), in a normal
+                        and a hover version, 30x30 for 100 % and drawn anew for
+                        the display scales 125, 150, 175 and 200 % (38, 45, 53
+                        and 60 pixels; files named *_125.png and so on).
 
 Shapes are signed distance functions in pixel units (negative inside) and are
 drawn with 8x8 supersampling at their edges, so outlines are anti-aliased and
@@ -194,10 +197,13 @@ def soft_shadow(shape, colour, blur):
 
 
 class Canvas:
-    """Premultiplied RGBA floats, row by row from the top."""
+    """Premultiplied RGBA floats, row by row from the top. Shapes and colours
+    are given in units of which `scale` make one pixel: a picture drawn for a
+    display scale is the same drawing on a finer grid of pixels."""
 
-    def __init__(self, size):
+    def __init__(self, size, scale=1.0):
         self.size = size
+        self.scale = scale
         self.pixels = [(0.0, 0.0, 0.0, 0.0)] * (size * size)
         step = 1.0 / SAMPLES
         self.offsets = [((i + 0.5) * step, (j + 0.5) * step)
@@ -207,19 +213,20 @@ class Canvas:
         """Lays `shape` filled with `colour(x, y)` (straight RGBA) over the
         picture. Pixels well inside or outside the edge take one sample."""
         size = self.size
+        s = self.scale
         n = len(self.offsets)
         for py in range(size):
             for px in range(size):
-                d = shape(px + 0.5, py + 0.5)
+                d = shape((px + 0.5) / s, (py + 0.5) / s) * s  # in pixels
                 if d > 0.75:
                     continue
                 if d < -0.75:
-                    r, g, b, a = colour(px + 0.5, py + 0.5)
+                    r, g, b, a = colour((px + 0.5) / s, (py + 0.5) / s)
                     sr, sg, sb, sa = r * a, g * a, b * a, a
                 else:
                     sr = sg = sb = sa = 0.0
                     for ox, oy in self.offsets:
-                        x, y = px + ox, py + oy
+                        x, y = (px + ox) / s, (py + oy) / s
                         if shape(x, y) <= 0:
                             r, g, b, a = colour(x, y)
                             sr += r * a
@@ -329,8 +336,8 @@ QUESTION = union(arc(15, 11.6, 3.7, 168, 450, 1.35),
                  circle(15, 21.2, 1.55))
 
 
-def button(fill, mark, shadow=True):
-    canvas = Canvas(BUTTON)
+def button(fill, mark, shadow=True, size=BUTTON):
+    canvas = Canvas(size, size / BUTTON)
     canvas.paint(SQUARE, fill)
     if shadow:
         disc_shadow(canvas)
@@ -339,16 +346,26 @@ def button(fill, mark, shadow=True):
     return canvas
 
 
-def buttons():
+# The display scales (percent) the buttons are drawn for, and their size at
+# each: 30 pixels scaled and rounded as the program scales its form (halves
+# away from zero), so 38 at 125 % and 53 at 175 %.
+SCALES = (100, 125, 150, 175, 200)
+
+
+def scaled(pixels, percent):
+    return (pixels * percent + 50) // 100
+
+
+def buttons(size=BUTTON):
     red = vertical(0, RED_TOP, BUTTON, RED_BOTTOM)
     orange = vertical(0, ORANGE_TOP, BUTTON, ORANGE_BOTTOM)
     return {
-        "close_normal": button(red, CROSS),
-        "close_hover": button(bevelled(SQUARE, red, 3.0, 0.42), CROSS),
-        "minimize_normal": button(shaded_rim(SQUARE, orange, 3.0, 0.16), BAR),
-        "minimize_hover": button(solid(rgb("#FFA62B")), BAR, shadow=False),
-        "homepage_normal": button(orange, QUESTION),
-        "homepage_hover": button(shaded_rim(SQUARE, orange, 4.0, 0.34), QUESTION),
+        "close_normal": button(red, CROSS, size=size),
+        "close_hover": button(bevelled(SQUARE, red, 3.0, 0.42), CROSS, size=size),
+        "minimize_normal": button(shaded_rim(SQUARE, orange, 3.0, 0.16), BAR, size=size),
+        "minimize_hover": button(solid(rgb("#FFA62B")), BAR, shadow=False, size=size),
+        "homepage_normal": button(orange, QUESTION, size=size),
+        "homepage_hover": button(shaded_rim(SQUARE, orange, 4.0, 0.34), QUESTION, size=size),
     }
 
 
@@ -356,6 +373,9 @@ def buttons():
 
 BLUE_TOP, BLUE_BOTTOM = rgb("#4DA6FA"), rgb("#1A5FCC")
 HAND_BLUE = rgb("#1A5FCC")
+
+
+ICON_SIZES = (64, 48, 40, 32, 24, 20, 16)
 
 
 def icon(size):
@@ -397,10 +417,15 @@ def main():
             f.write(data)
         print(f"wrote src/ui/art/{name} ({len(data)} bytes)")
 
-    for name, canvas in buttons().items():
-        write(name + ".png", png_bytes(BUTTON, canvas.rgba_rows()))
-    write("kelvaro.ico", ico_bytes([(64, icon(64).rgba_rows()),
-                                    (32, icon(32).rgba_rows())]))
+    for percent in SCALES:
+        size = scaled(BUTTON, percent)
+        suffix = "" if percent == 100 else f"_{percent}"
+        for name, canvas in buttons(size).items():
+            write(f"{name}{suffix}.png", png_bytes(size, canvas.rgba_rows()))
+    # 32 and 64 for the window at 100 and 200 %, 40 and 48 at 125 and 150 %,
+    # and the small icon of the tray at 100, 125 and 150 % (28 and 32 pixels
+    # at 175 and 200 % come from the 32).
+    write("kelvaro.ico", ico_bytes([(n, icon(n).rgba_rows()) for n in ICON_SIZES]))
 
 
 if __name__ == "__main__":

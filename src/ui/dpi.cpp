@@ -33,15 +33,17 @@ int WindowDpi(HWND window) {
     return ScreenDpi();
 }
 
-int SmallIconSize(int dpi) {
+int SystemMetricForDpi(int index, int dpi) {
     static const auto forDpi = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
     if (forDpi) {
-        const int size = forDpi(SM_CXSMICON, static_cast<UINT>(dpi));
-        if (size > 0) return size;
+        const int value = forDpi(index, static_cast<UINT>(dpi));
+        if (value > 0) return value;
     }
-    const int systemSize = ::GetSystemMetrics(SM_CXSMICON);
+    const int systemValue = ::GetSystemMetrics(index);
     const int systemDpi = ScreenDpi();
-    return ::MulDiv(systemSize, dpi, systemDpi);
+    return systemDpi == dpi ? systemValue : ::MulDiv(systemValue, dpi, systemDpi);
 }
+
+int SmallIconSize(int dpi) { return SystemMetricForDpi(SM_CXSMICON, dpi); }
 
 }  // namespace kelvaro::ui

@@ -13,4 +13,8 @@ int WindowDpi(HWND window);
 // system has it, else the system-DPI value scaled to it.
 int SmallIconSize(int dpi);
 
+// A system metric at that DPI: GetSystemMetricsForDpi where the system has it, else the
+// system-DPI value scaled to it.
+int SystemMetricForDpi(int index, int dpi);
+
 }  // namespace kelvaro::ui

@@ -51,6 +51,39 @@ TEST(BlendOverBackground, GivesOpaqueBgrxPixelsInOrder) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Making a picture of one size from the art of the nearest larger one.
+
+std::vector<uint8_t> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {r, g, b, a});
+    return px;
+}
+
+TEST(ResampleRgba, AveragesTheCoveredAreaWeightedByAlpha) {
+    // 2 x 2 to 1 x 1: the mean of four.
+    EXPECT_EQ(ResampleRgba({0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}, 2, 2, 1, 1),
+              (std::vector<uint8_t>{128, 128, 128, 255}));
+    // A transparent pixel lends no colour, only its lack of alpha: red stays pure red at half.
+    EXPECT_EQ(ResampleRgba({255, 0, 0, 255, 0, 255, 0, 0}, 2, 1, 1, 1), (std::vector<uint8_t>{255, 0, 0, 128}));
+    // All transparent: 0, 0, 0, 0.
+    EXPECT_EQ(ResampleRgba(Solid(4, 4, 9, 9, 9, 0), 4, 4, 3, 3), Solid(3, 3, 0, 0, 0, 0));
+    // A solid colour stays that colour at any size, smaller or larger.
+    EXPECT_EQ(ResampleRgba(Solid(45, 45, 10, 20, 30, 255), 45, 45, 34, 34), Solid(34, 34, 10, 20, 30, 255));
+    EXPECT_EQ(ResampleRgba(Solid(60, 60, 10, 20, 30, 200), 60, 60, 75, 75), Solid(75, 75, 10, 20, 30, 200));
+    // 3 to 2 along a row: each new pixel takes one old pixel whole and half of the middle one.
+    EXPECT_EQ(ResampleRgba({0, 0, 0, 255, 90, 90, 90, 255, 240, 240, 240, 255}, 3, 1, 2, 1),
+              (std::vector<uint8_t>{30, 30, 30, 255, 190, 190, 190, 255}));
+}
+
+TEST(ResampleRgba, KeepsTheSameSizeAndRefusesWhatIsNoPicture) {
+    const std::vector<uint8_t> px = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(ResampleRgba(px, 2, 1, 2, 1), px);
+    EXPECT_TRUE(ResampleRgba(px, 2, 2, 1, 1).empty()) << "fewer pixels than the size";
+    EXPECT_TRUE(ResampleRgba(px, 2, 1, 0, 1).empty());
+    EXPECT_TRUE(ResampleRgba(px, 0, 1, 1, 1).empty());
+}
+
+// ---------------------------------------------------------------------------------------
 // Finding the image of one size in an ICO file.
 
 struct Entry {
