@@ -6,9 +6,8 @@
 Writes:
   kelvaro.ico           the program icon: a blue rounded square with a white
                         speaker, its sound waves and a small clock, as
-                        32-bit BGRA images with alpha (64, 48, 40, 32, 24, 20
-                        and 16 pixels square, classic DIB entries with an AND
-                        mask);
+                        32-bit RGBA images with alpha (64, 48, 40, 32, 24, 20
+                        and 16 pixels square, PNG entries);
   close_*.png           the close button: red square, white disc, red cross;
   minimize_*.png        the minimize button: orange square, white disc, red bar;
   homepage_*.png        the homepage button: orange square, white disc, red "?";
@@ -263,41 +262,56 @@ class Canvas:
 # ---------------------------------------------------------- file formats ----
 
 
-def png_bytes(size, rows):
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def filtered_rows(rows):
+    """Each row with the PNG filter (none, sub, up, average or Paeth) that
+    leaves the smallest differences, which deflate packs best."""
+    out = bytearray()
+    prev = bytes(len(rows[0]))
+    for row in rows:
+        best = None
+        for kind in range(5):
+            line = bytearray([kind])
+            for i, x in enumerate(row):
+                a = row[i - 4] if i >= 4 else 0
+                b = prev[i]
+                c = prev[i - 4] if i >= 4 else 0
+                guess = (0, a, b, (a + b) // 2, paeth(a, b, c))[kind]
+                line.append((x - guess) & 255)
+            cost = sum(v if v < 128 else 256 - v for v in line[1:])
+            if best is None or cost < best[0]:
+                best = (cost, line)
+        out += best[1]
+        prev = row
+    return bytes(out)
+
+
+def png_bytes(size, rows, filters=False):
+    """An 8-bit RGBA PNG. Without `filters` every row has filter type 0 (the
+    pictures for 100 %, which keep the bytes they were first made with)."""
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data
                 + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    raw = b"".join(b"\0" + row for row in rows)  # filter type 0 on every row
+    if filters:
+        raw = filtered_rows(rows)
+    else:
+        raw = b"".join(b"\0" + row for row in rows)
     header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def dib_bytes(size, rows):
-    """A 32-bit BGRA icon image: BITMAPINFOHEADER (height doubled for the
-    mask), the colour rows bottom-up, then a 1-bit AND mask that is set
-    wherever the picture is fully transparent."""
-    colour = bytearray()
-    for row in reversed(rows):
-        for i in range(0, len(row), 4):
-            r, g, b, a = row[i:i + 4]
-            colour += bytes((b, g, r, a))
-    stride = (size + 31) // 32 * 4
-    mask = bytearray()
-    for row in reversed(rows):
-        line = bytearray(stride)
-        for x in range(size):
-            if row[4 * x + 3] == 0:
-                line[x // 8] |= 0x80 >> (x % 8)
-        mask += line
-    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0,
-                         len(colour) + len(mask), 0, 0, 0, 0)
-    return header + bytes(colour) + bytes(mask)
-
-
 def ico_bytes(images):
-    """An ICO image set from (size, rows) pairs, each a DIB entry."""
-    blobs = [dib_bytes(size, rows) for size, rows in images]
+    """An ICO image set from (size, rows) pairs, each a PNG entry (which
+    Windows reads since Vista; a fifth of a DIB entry's size)."""
+    blobs = [png_bytes(size, rows, filters=True) for size, rows in images]
     out = struct.pack("<HHH", 0, 1, len(images))
     place = 6 + 16 * len(images)
     for (size, _), blob in zip(images, blobs):
@@ -421,7 +435,7 @@ def main():
         size = scaled(BUTTON, percent)
         suffix = "" if percent == 100 else f"_{percent}"
         for name, canvas in buttons(size).items():
-            write(f"{name}{suffix}.png", png_bytes(size, canvas.rgba_rows()))
+            write(f"{name}{suffix}.png", png_bytes(size, canvas.rgba_rows(), filters=percent != 100))
     # 32 and 64 for the window at 100 and 200 %, 40 and 48 at 125 and 150 %,
     # and the small icon of the tray at 100, 125 and 150 % (28 and 32 pixels
     # at 175 and 200 % come from the 32).

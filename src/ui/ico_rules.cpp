@@ -46,6 +46,42 @@ std::optional<IcoImage> Find(const uint8_t* bytes, size_t length, int size, Pick
 
 }  // namespace
 
+namespace {
+constexpr size_t kHeaderBytes = 6, kGroupEntryBytes = 14, kFileEntryBytes = 16;
+
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+size_t GroupCount(const uint8_t* group, size_t length) {
+    if (!group || length < kHeaderBytes) return 0;
+    const size_t count = ReadLe(group + 4, 2);
+    return length >= kHeaderBytes + count * kGroupEntryBytes ? count : 0;
+}
+}  // namespace
+
+std::optional<uint16_t> IconGroupEntryId(const uint8_t* group, size_t length, size_t index) {
+    if (index >= GroupCount(group, length)) return std::nullopt;
+    return static_cast<uint16_t>(ReadLe(group + kHeaderBytes + index * kGroupEntryBytes + 12, 2));
+}
+
+std::vector<uint8_t> IcoFileFromGroup(const uint8_t* group, size_t length,
+                                      const std::vector<std::vector<uint8_t>>& images) {
+    const size_t count = GroupCount(group, length);
+    if (count == 0 || images.size() != count) return {};
+    std::vector<uint8_t> out(group, group + kHeaderBytes);
+    uint32_t place = static_cast<uint32_t>(kHeaderBytes + count * kFileEntryBytes);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = group + kHeaderBytes + i * kGroupEntryBytes;
+        out.insert(out.end(), e, e + 8);  // width, height, colours, reserved, planes, bits
+        PutLe(out, static_cast<uint32_t>(images[i].size()), 4);
+        PutLe(out, place, 4);
+        place += static_cast<uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
 std::optional<IcoImage> FindIcoImage(const uint8_t* bytes, size_t length, int size) {
     return Find(bytes, length, size, Pick::Exact);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/dpi.h"
 #include "ui/dpi_rules.h"
+#include "ui/icon_resource.h"
 #include "ui/message_filter.h"
 #include "ui/resource_ids.h"
 #include "ui/tray_rules.h"
@@ -296,13 +297,7 @@ void MainWindow::SetHeight(int32_t v) {
 }
 
 std::vector<uint8_t> MainWindow::Icon() const {
-    const HINSTANCE module = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-    HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_ICON_FILE), MAKEINTRESOURCEW(10));
-    if (!res) return {};
-    HGLOBAL loaded = ::LoadResource(module, res);
-    const auto* data = static_cast<const uint8_t*>(loaded ? ::LockResource(loaded) : nullptr);
-    if (!data) return {};
-    return std::vector<uint8_t>(data, data + ::SizeofResource(module, res));
+    return IconFileOf(reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)), IDI_KELVARO);
 }
 
 EditField* MainWindow::EditOf(Control field) const { return edits_[static_cast<size_t>(field)].get(); }

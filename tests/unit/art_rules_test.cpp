@@ -147,6 +147,33 @@ TEST(FindIcoImage, ADirectoryLongerThanTheFileEndsTheSearch) {
     EXPECT_FALSE(FindIcoImage(nullptr, 100, 16).has_value());
 }
 
+// The exe's icon group and images put together again as the ICO file they came from.
+TEST(IcoFileFromGroup, GivesTheFileWithOffsetsInPlaceOfIds) {
+    // A group of two: 32 x 32 (id 7) and 16 x 16 (id 9), 32 bits each; the byte counts the
+    // group gives are replaced by those of the images.
+    const std::vector<uint8_t> group = {0, 0, 1, 0, 2, 0,
+                                        32, 32, 0, 0, 1, 0, 32, 0, 99, 0, 0, 0, 7, 0,
+                                        16, 16, 0, 0, 1, 0, 32, 0, 99, 0, 0, 0, 9, 0};
+    EXPECT_EQ(IconGroupEntryId(group.data(), group.size(), 0), std::optional<uint16_t>(7));
+    EXPECT_EQ(IconGroupEntryId(group.data(), group.size(), 1), std::optional<uint16_t>(9));
+    EXPECT_FALSE(IconGroupEntryId(group.data(), group.size(), 2).has_value());
+    const std::vector<std::vector<uint8_t>> images = {{0xA1, 0xA2, 0xA3}, {0xB1, 0xB2}};
+    const std::vector<uint8_t> file = IcoFileFromGroup(group.data(), group.size(), images);
+    const std::vector<uint8_t> expected = {0, 0, 1, 0, 2, 0,
+                                           32, 32, 0, 0, 1, 0, 32, 0, 3, 0, 0, 0, 38, 0, 0, 0,
+                                           16, 16, 0, 0, 1, 0, 32, 0, 2, 0, 0, 0, 41, 0, 0, 0,
+                                           0xA1, 0xA2, 0xA3, 0xB1, 0xB2};
+    EXPECT_EQ(file, expected);
+    const auto found = FindIcoImage(file.data(), file.size(), 16);
+    ASSERT_TRUE(found.has_value()) << "the file reads back";
+    EXPECT_EQ(found->offset, 41u);
+
+    EXPECT_TRUE(IcoFileFromGroup(group.data(), group.size(), {{1}}).empty()) << "an image missing";
+    EXPECT_TRUE(IcoFileFromGroup(group.data(), 20, images).empty()) << "a group cut short";
+    EXPECT_FALSE(IconGroupEntryId(group.data(), 20, 0).has_value());
+    EXPECT_TRUE(IcoFileFromGroup(nullptr, 0, {}).empty());
+}
+
 // The tray icon at a size the file may not hold: the nearest larger image, made smaller.
 TEST(FindIcoImageAtLeast, TakesTheSizeOrTheNearestLargerOrElseTheLargest) {
     // Header 6 + three entries 48: data starts at 54. Sizes listed out of order.
