@@ -5,14 +5,16 @@
 
 Writes:
   kelvaro.ico           the program icon: a blue rounded square with a white
-                        speaker, its sound waves and a small clock, as two
-                        32-bit BGRA images with alpha (64x64 and 32x32, both
-                        classic DIB entries with an AND mask);
+                        speaker, its sound waves and a small clock, as
+                        32-bit RGBA images with alpha (64, 48, 40, 32, 24, 20
+                        and 16 pixels square, PNG entries);
   close_*.png           the close button: red square, white disc, red cross;
   minimize_*.png        the minimize button: orange square, white disc, red bar;
   homepage_*.png        the homepage button: orange square, white disc, red "?";
-                        each as a 30x30 RGBA PNG (8 bits per channel), in a
-                        normal and a hover version.
+                        each as an RGBA PNG (8 bits per channel), in a normal
+                        and a hover version, 30x30 for 100 % and drawn anew for
+                        the display scales 125, 150, 175 and 200 % (38, 45, 53
+                        and 60 pixels; files named *_125.png and so on).
 
 Shapes are signed distance functions in pixel units (negative inside) and are
 drawn with 8x8 supersampling at their edges, so outlines are anti-aliased and
@@ -194,10 +196,13 @@ def soft_shadow(shape, colour, blur):
 
 
 class Canvas:
-    """Premultiplied RGBA floats, row by row from the top."""
+    """Premultiplied RGBA floats, row by row from the top. Shapes and colours
+    are given in units of which `scale` make one pixel: a picture drawn for a
+    display scale is the same drawing on a finer grid of pixels."""
 
-    def __init__(self, size):
+    def __init__(self, size, scale=1.0):
         self.size = size
+        self.scale = scale
         self.pixels = [(0.0, 0.0, 0.0, 0.0)] * (size * size)
         step = 1.0 / SAMPLES
         self.offsets = [((i + 0.5) * step, (j + 0.5) * step)
@@ -207,19 +212,20 @@ class Canvas:
         """Lays `shape` filled with `colour(x, y)` (straight RGBA) over the
         picture. Pixels well inside or outside the edge take one sample."""
         size = self.size
+        s = self.scale
         n = len(self.offsets)
         for py in range(size):
             for px in range(size):
-                d = shape(px + 0.5, py + 0.5)
+                d = shape((px + 0.5) / s, (py + 0.5) / s) * s  # in pixels
                 if d > 0.75:
                     continue
                 if d < -0.75:
-                    r, g, b, a = colour(px + 0.5, py + 0.5)
+                    r, g, b, a = colour((px + 0.5) / s, (py + 0.5) / s)
                     sr, sg, sb, sa = r * a, g * a, b * a, a
                 else:
                     sr = sg = sb = sa = 0.0
                     for ox, oy in self.offsets:
-                        x, y = px + ox, py + oy
+                        x, y = (px + ox) / s, (py + oy) / s
                         if shape(x, y) <= 0:
                             r, g, b, a = colour(x, y)
                             sr += r * a
@@ -256,41 +262,56 @@ class Canvas:
 # ---------------------------------------------------------- file formats ----
 
 
-def png_bytes(size, rows):
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def filtered_rows(rows):
+    """Each row with the PNG filter (none, sub, up, average or Paeth) that
+    leaves the smallest differences, which deflate packs best."""
+    out = bytearray()
+    prev = bytes(len(rows[0]))
+    for row in rows:
+        best = None
+        for kind in range(5):
+            line = bytearray([kind])
+            for i, x in enumerate(row):
+                a = row[i - 4] if i >= 4 else 0
+                b = prev[i]
+                c = prev[i - 4] if i >= 4 else 0
+                guess = (0, a, b, (a + b) // 2, paeth(a, b, c))[kind]
+                line.append((x - guess) & 255)
+            cost = sum(v if v < 128 else 256 - v for v in line[1:])
+            if best is None or cost < best[0]:
+                best = (cost, line)
+        out += best[1]
+        prev = row
+    return bytes(out)
+
+
+def png_bytes(size, rows, filters=False):
+    """An 8-bit RGBA PNG. Without `filters` every row has filter type 0 (the
+    pictures for 100 %, which keep the bytes they were first made with)."""
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data
                 + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    raw = b"".join(b"\0" + row for row in rows)  # filter type 0 on every row
+    if filters:
+        raw = filtered_rows(rows)
+    else:
+        raw = b"".join(b"\0" + row for row in rows)
     header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def dib_bytes(size, rows):
-    """A 32-bit BGRA icon image: BITMAPINFOHEADER (height doubled for the
-    mask), the colour rows bottom-up, then a 1-bit AND mask that is set
-    wherever the picture is fully transparent."""
-    colour = bytearray()
-    for row in reversed(rows):
-        for i in range(0, len(row), 4):
-            r, g, b, a = row[i:i + 4]
-            colour += bytes((b, g, r, a))
-    stride = (size + 31) // 32 * 4
-    mask = bytearray()
-    for row in reversed(rows):
-        line = bytearray(stride)
-        for x in range(size):
-            if row[4 * x + 3] == 0:
-                line[x // 8] |= 0x80 >> (x % 8)
-        mask += line
-    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0,
-                         len(colour) + len(mask), 0, 0, 0, 0)
-    return header + bytes(colour) + bytes(mask)
-
-
 def ico_bytes(images):
-    """An ICO image set from (size, rows) pairs, each a DIB entry."""
-    blobs = [dib_bytes(size, rows) for size, rows in images]
+    """An ICO image set from (size, rows) pairs, each a PNG entry (which
+    Windows reads since Vista; a fifth of a DIB entry's size)."""
+    blobs = [png_bytes(size, rows, filters=True) for size, rows in images]
     out = struct.pack("<HHH", 0, 1, len(images))
     place = 6 + 16 * len(images)
     for (size, _), blob in zip(images, blobs):
@@ -329,8 +350,8 @@ QUESTION = union(arc(15, 11.6, 3.7, 168, 450, 1.35),
                  circle(15, 21.2, 1.55))
 
 
-def button(fill, mark, shadow=True):
-    canvas = Canvas(BUTTON)
+def button(fill, mark, shadow=True, size=BUTTON):
+    canvas = Canvas(size, size / BUTTON)
     canvas.paint(SQUARE, fill)
     if shadow:
         disc_shadow(canvas)
@@ -339,16 +360,26 @@ def button(fill, mark, shadow=True):
     return canvas
 
 
-def buttons():
+# The display scales (percent) the buttons are drawn for, and their size at
+# each: 30 pixels scaled and rounded as the program scales its form (halves
+# away from zero), so 38 at 125 % and 53 at 175 %.
+SCALES = (100, 125, 150, 175, 200)
+
+
+def scaled(pixels, percent):
+    return (pixels * percent + 50) // 100
+
+
+def buttons(size=BUTTON):
     red = vertical(0, RED_TOP, BUTTON, RED_BOTTOM)
     orange = vertical(0, ORANGE_TOP, BUTTON, ORANGE_BOTTOM)
     return {
-        "close_normal": button(red, CROSS),
-        "close_hover": button(bevelled(SQUARE, red, 3.0, 0.42), CROSS),
-        "minimize_normal": button(shaded_rim(SQUARE, orange, 3.0, 0.16), BAR),
-        "minimize_hover": button(solid(rgb("#FFA62B")), BAR, shadow=False),
-        "homepage_normal": button(orange, QUESTION),
-        "homepage_hover": button(shaded_rim(SQUARE, orange, 4.0, 0.34), QUESTION),
+        "close_normal": button(red, CROSS, size=size),
+        "close_hover": button(bevelled(SQUARE, red, 3.0, 0.42), CROSS, size=size),
+        "minimize_normal": button(shaded_rim(SQUARE, orange, 3.0, 0.16), BAR, size=size),
+        "minimize_hover": button(solid(rgb("#FFA62B")), BAR, shadow=False, size=size),
+        "homepage_normal": button(orange, QUESTION, size=size),
+        "homepage_hover": button(shaded_rim(SQUARE, orange, 4.0, 0.34), QUESTION, size=size),
     }
 
 
@@ -356,6 +387,9 @@ def buttons():
 
 BLUE_TOP, BLUE_BOTTOM = rgb("#4DA6FA"), rgb("#1A5FCC")
 HAND_BLUE = rgb("#1A5FCC")
+
+
+ICON_SIZES = (64, 48, 40, 32, 24, 20, 16)
 
 
 def icon(size):
@@ -397,10 +431,15 @@ def main():
             f.write(data)
         print(f"wrote src/ui/art/{name} ({len(data)} bytes)")
 
-    for name, canvas in buttons().items():
-        write(name + ".png", png_bytes(BUTTON, canvas.rgba_rows()))
-    write("kelvaro.ico", ico_bytes([(64, icon(64).rgba_rows()),
-                                    (32, icon(32).rgba_rows())]))
+    for percent in SCALES:
+        size = scaled(BUTTON, percent)
+        suffix = "" if percent == 100 else f"_{percent}"
+        for name, canvas in buttons(size).items():
+            write(f"{name}{suffix}.png", png_bytes(size, canvas.rgba_rows(), filters=percent != 100))
+    # 32 and 64 for the window at 100 and 200 %, 40 and 48 at 125 and 150 %,
+    # and the small icon of the tray at 100, 125 and 150 % (28 and 32 pixels
+    # at 175 and 200 % come from the 32).
+    write("kelvaro.ico", ico_bytes([(n, icon(n).rgba_rows()) for n in ICON_SIZES]))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "app/current_volume_field.h"
 #include "app/schedule_fields.h"
 #include "app/schedule_tick.h"
+#include "app/homepage.h"
 #include "app/startup.h"
 #include "app/tray_actions.h"
 #include "settings/settings_file.h"
@@ -38,12 +39,13 @@ void KelvaroApp::OnClicked(Control button) {
     switch (button) {
     case Control::关闭: OnCloseClicked(app_); break;
     case Control::最小化: MinimizeToTray(app_); break;
-    case Control::homepage_button: ui::OpenHomepage(); break;
+    case Control::homepage_button: ui::OpenHomepage(kHomepage, app_.runDirectory); break;
     default: break;
     }
 }
 
 void KelvaroApp::OnTick() {
+    app_.tray.RetryIfMissing();
     OnScheduleTick(app_);
     RetryHeldSettings();
 }

@@ -25,17 +25,6 @@ constexpr int32_t kTickPeriodMs = 1000;
 
 }  // namespace
 
-void ApplyRoundedRegion(HWND window, int corner) {
-    RECT rc{};
-    ::GetWindowRect(window, &rc);
-    const int width = rc.right - rc.left;
-    const int height = rc.bottom - rc.top;
-    win::ScopedGdiObject region(::CreateRoundRectRgn(0, 0, width + 1, height + 1, corner, corner));
-    if (!region) return;
-    // Once given to the window the region is the window's own.
-    if (::SetWindowRgn(window, static_cast<HRGN>(region.get()), TRUE)) region.release();
-}
-
 void WriteAutostartValue(const AppContext& app) {
     const SplitText keyAndName = SplitAtLastBackslash(texts::kAutostartPath);
     const std::wstring key = ToUtf16(keyAndName.before);
@@ -54,7 +43,7 @@ void WriteAutostartValue(const AppContext& app) {
 void OnMainWindowCreated(AppContext& app) {
     ::SetProcessDPIAware();
     ui::MainWindow& w = app.window;
-    ApplyRoundedRegion(w.Handle(), kCornerSize);
+    w.SetRoundedCorners(kCornerSize);
     w.SetTimerPeriod(kTickPeriodMs);
     RefreshCurrentVolume(app);
 

@@ -9,9 +9,6 @@ namespace kelvaro {
 
 void OnMainWindowCreated(AppContext& app);
 
-// Gives the window a rounded-rectangle region with corners of `corner` pixels.
-void ApplyRoundedRegion(HWND window, int corner);
-
 // Writes the autostart value: HKLM ...\Run, "Kelvaro" = the quoted full path of the exe.
 void WriteAutostartValue(const AppContext& app);
 

@@ -29,6 +29,9 @@ const char kCloseTitle[] = "是否继续关闭？";
 const char kTrayTip[] = "Kelvaro";
 const char kAutostartPath[] = "software\\microsoft\\windows\\CurrentVersion\\Run\\Kelvaro";
 
+const char kGuideChinese[] = "使用说明.txt";
+const char kGuideEnglish[] = "README.txt";
+
 const char kStartFailed[] = "Kelvaro 无法创建主窗口，程序将退出。";
 
 }  // namespace kelvaro::texts

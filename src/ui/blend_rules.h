@@ -19,4 +19,11 @@ constexpr uint8_t BlendChannel(uint8_t over, uint8_t under, uint8_t a) {
 // the layout of a top-down 32-bit DIB.
 std::vector<uint32_t> BlendOverBackground(const std::vector<uint8_t>& rgba, Rgb background);
 
+// RGBA pixels of a width x height picture resampled to toWidth x toHeight: each new pixel is
+// the average of the area of the old picture it covers, weighted by alpha (so transparent
+// pixels lend no colour to the edges). Gives the pixels unchanged at the same size, and
+// nothing for an empty size or too few pixels.
+std::vector<uint8_t> ResampleRgba(const std::vector<uint8_t>& rgba, int width, int height, int toWidth,
+                                  int toHeight);
+
 }  // namespace kelvaro::ui

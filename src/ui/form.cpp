@@ -1,6 +1,7 @@
 #include "ui/form.h"
 
 #include "text/texts.h"
+#include "ui/dpi_rules.h"
 #include "ui/resource_ids.h"
 
 namespace kelvaro::ui {
@@ -35,5 +36,14 @@ const std::array<ControlSpec, kControlCount> kForm{{
 const std::array<ControlSpec, kControlCount>& Form() { return kForm; }
 
 const ControlSpec& SpecOf(Control id) { return kForm[static_cast<size_t>(id)]; }
+
+ControlSpec ScaledSpec(const ControlSpec& spec, int dpi) {
+    ControlSpec s = spec;
+    s.left = ScaleForDpi(spec.left, dpi);
+    s.top = ScaleForDpi(spec.top, dpi);
+    s.width = ScaleForDpi(spec.width, dpi);
+    s.height = ScaleForDpi(spec.height, dpi);
+    return s;
+}
 
 }  // namespace kelvaro::ui

@@ -1,4 +1,5 @@
-// The main window's form: its place and its fourteen controls, as data.
+// The main window's form: its place and its fourteen controls, as data, in the pixels of a
+// 96-DPI display; a window at another DPI scales them when it makes and lays out its controls.
 #pragma once
 
 #include <array>
@@ -45,5 +46,9 @@ inline constexpr int kFontWeight = 700;
 
 const std::array<ControlSpec, kControlCount>& Form();
 const ControlSpec& SpecOf(Control id);
+
+// The form's 96-DPI place and size of a control scaled for a window at `dpi` (ScaleForDpi of
+// each of left, top, width and height).
+ControlSpec ScaledSpec(const ControlSpec& spec, int dpi);
 
 }  // namespace kelvaro::ui

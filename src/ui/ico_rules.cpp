@@ -9,12 +9,15 @@ uint32_t ReadLe(const uint8_t* p, int bytes) {
     return v;
 }
 
-}  // namespace
+// Which square size of the directory to take, given the sizes listed so far.
+enum class Pick { Exact, AtLeast };
 
-std::optional<IcoImage> FindIcoImage(const uint8_t* bytes, size_t length, int size) {
+std::optional<IcoImage> Find(const uint8_t* bytes, size_t length, int size, Pick pick) {
     constexpr size_t kHeader = 6, kEntry = 16;
     if (!bytes || length < kHeader || ReadLe(bytes, 2) != 0 || ReadLe(bytes + 2, 2) != 1) return std::nullopt;
     const size_t count = ReadLe(bytes + 4, 2);
+    std::optional<IcoImage> best;
+    int bestSize = 0;
     for (size_t i = 0; i < count; ++i) {
         const size_t at = kHeader + i * kEntry;
         if (at + kEntry > length) return std::nullopt;
@@ -23,11 +26,68 @@ std::optional<IcoImage> FindIcoImage(const uint8_t* bytes, size_t length, int si
         const int height = e[1] == 0 ? 256 : e[1];
         const size_t imageSize = ReadLe(e + 8, 4);
         const size_t offset = ReadLe(e + 12, 4);
-        if (width != size || height != size) continue;
-        if (offset > length || imageSize > length - offset || imageSize == 0) return std::nullopt;
-        return IcoImage{offset, imageSize};
+        if (width != height) continue;
+        if (pick == Pick::Exact && width != size) continue;
+        if (offset > length || imageSize > length - offset || imageSize == 0) {
+            if (pick == Pick::Exact) return std::nullopt;
+            continue;
+        }
+        if (width == size) return IcoImage{offset, imageSize};
+        // Better: larger than wanted and nearer to it, or larger than a best that is too small.
+        const bool better = !best || (width > size && (bestSize < size || width < bestSize)) ||
+                            (width < size && bestSize < size && width > bestSize);
+        if (better) {
+            best = IcoImage{offset, imageSize};
+            bestSize = width;
+        }
     }
-    return std::nullopt;
+    return best;
+}
+
+}  // namespace
+
+namespace {
+constexpr size_t kHeaderBytes = 6, kGroupEntryBytes = 14, kFileEntryBytes = 16;
+
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+size_t GroupCount(const uint8_t* group, size_t length) {
+    if (!group || length < kHeaderBytes) return 0;
+    const size_t count = ReadLe(group + 4, 2);
+    return length >= kHeaderBytes + count * kGroupEntryBytes ? count : 0;
+}
+}  // namespace
+
+std::optional<uint16_t> IconGroupEntryId(const uint8_t* group, size_t length, size_t index) {
+    if (index >= GroupCount(group, length)) return std::nullopt;
+    return static_cast<uint16_t>(ReadLe(group + kHeaderBytes + index * kGroupEntryBytes + 12, 2));
+}
+
+std::vector<uint8_t> IcoFileFromGroup(const uint8_t* group, size_t length,
+                                      const std::vector<std::vector<uint8_t>>& images) {
+    const size_t count = GroupCount(group, length);
+    if (count == 0 || images.size() != count) return {};
+    std::vector<uint8_t> out(group, group + kHeaderBytes);
+    uint32_t place = static_cast<uint32_t>(kHeaderBytes + count * kFileEntryBytes);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = group + kHeaderBytes + i * kGroupEntryBytes;
+        out.insert(out.end(), e, e + 8);  // width, height, colours, reserved, planes, bits
+        PutLe(out, static_cast<uint32_t>(images[i].size()), 4);
+        PutLe(out, place, 4);
+        place += static_cast<uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
+std::optional<IcoImage> FindIcoImage(const uint8_t* bytes, size_t length, int size) {
+    return Find(bytes, length, size, Pick::Exact);
+}
+
+std::optional<IcoImage> FindIcoImageAtLeast(const uint8_t* bytes, size_t length, int size) {
+    return Find(bytes, length, size, Pick::AtLeast);
 }
 
 }  // namespace kelvaro::ui

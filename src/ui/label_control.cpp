@@ -19,6 +19,11 @@ bool LabelControl::Create(HINSTANCE module, HWND parent, const ControlSpec& spec
     return hwnd_ != nullptr;
 }
 
+void LabelControl::SetFont(HFONT font) {
+    font_ = font;
+    ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 LRESULT LabelControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     switch (msg) {
     case WM_ERASEBKGND: {

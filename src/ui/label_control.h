@@ -13,6 +13,8 @@ class LabelControl {
 public:
     bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font);
     HWND Handle() const { return hwnd_; }
+    // The font to draw with from now on (the caller owns it and keeps it while it is used).
+    void SetFont(HFONT font);
 
 private:
     template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;

@@ -1,5 +1,8 @@
 #include "ui/main_window.h"
 
+#include "ui/dpi.h"
+#include "ui/dpi_rules.h"
+#include "ui/icon_resource.h"
 #include "ui/message_filter.h"
 #include "ui/resource_ids.h"
 #include "ui/tray_rules.h"
@@ -31,9 +34,17 @@ HWND CreateOwner(HINSTANCE module) {
                              nullptr, module, nullptr);
 }
 
-HFONT CreateFieldFont() {
+// Sent when the window has moved to a display of another scale (Windows 8.1 and later).
+constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED
+// The DPIs of displays: 50 % to 1000 %.
+constexpr int kLowestDpi = 48;
+constexpr int kHighestDpi = 960;
+// The window's icons at 96 DPI: the icon file's 32-pixel image.
+constexpr int kIconPixels = 32;
+
+HFONT CreateFieldFont(int dpi) {
     LOGFONTW lf{};
-    lf.lfHeight = kFontHeight;
+    lf.lfHeight = ScaleForDpi(kFontHeight, dpi);
     lf.lfWeight = kFontWeight;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = PROOF_QUALITY;
@@ -71,20 +82,17 @@ bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
     // Run as administrator, the window would otherwise never hear of a new notification area.
     LetMessageThroughFilter(hwnd_, taskbarCreated_);
 
+    // The window exists, so its DPI is known: the form is laid out for it.
+    dpi_ = WindowDpi(hwnd_);
+
     // A top-level window is given a caption at creation; take every frame bit away again.
     const LONG style = ::GetWindowLongW(hwnd_, GWL_STYLE);
     ::SetWindowLongW(hwnd_, GWL_STYLE, (style & ~kFrameBits) | WS_MINIMIZEBOX | WS_CLIPCHILDREN);
-    ::SetWindowPos(hwnd_, HWND_TOPMOST, w.left, w.top, w.width, w.height,
+    ::SetWindowPos(hwnd_, HWND_TOPMOST, w.left, w.top, ScaleForDpi(w.width, dpi_), ScaleForDpi(w.height, dpi_),
                    SWP_NOACTIVATE | SWP_FRAMECHANGED);
 
-    bigIcon_.reset(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_KELVARO), IMAGE_ICON,
-                                                   32, 32, 0)));
-    smallIcon_.reset(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_KELVARO), IMAGE_ICON,
-                                                     32, 32, 0)));
-    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
-
-    font_.reset(CreateFieldFont());
+    LoadIcons(module);
+    font_.reset(CreateFieldFont(dpi_));
     if (!CreateControls(module)) return false;
     FitEditHeights();
 
@@ -102,16 +110,16 @@ bool MainWindow::CreateControls(HINSTANCE module) {
         switch (spec.kind) {
         case ControlKind::Label:
             labels_[i] = std::make_unique<LabelControl>();
-            if (labels_[i]->Create(module, hwnd_, spec, font)) made = labels_[i]->Handle();
+            if (labels_[i]->Create(module, hwnd_, ScaledSpec(spec, dpi_), font)) made = labels_[i]->Handle();
             break;
         case ControlKind::Edit:
             edits_[i] = std::make_unique<EditField>();
-            if (edits_[i]->Create(module, hwnd_, spec, font)) made = edits_[i]->Handle();
+            if (edits_[i]->Create(module, hwnd_, ScaledSpec(spec, dpi_), font)) made = edits_[i]->Handle();
             edits_[i]->SetChangedHandler([this, id = spec.id] { events_->OnTextChanged(id); });
             break;
         case ControlKind::PictureButton:
             buttons_[i] = std::make_unique<PictureButton>();
-            if (buttons_[i]->Create(module, hwnd_, spec, face)) made = buttons_[i]->Handle();
+            if (buttons_[i]->Create(module, hwnd_, spec, face, dpi_)) made = buttons_[i]->Handle();
             buttons_[i]->SetClickedHandler([this, id = spec.id] { events_->OnClicked(id); });
             break;
         case ControlKind::Timer:
@@ -133,7 +141,7 @@ void MainWindow::FitEditHeights() {
         win::ScopedSelect select(dc.get(), font_.get());
         ::GetTextExtentPoint32W(dc.get(), L"\u5434", 1, &ideograph);  // 吴
     }
-    const int needed = ideograph.cy + 2 * ::GetSystemMetrics(SM_CYEDGE);
+    const int needed = ideograph.cy + 2 * SystemMetricForDpi(SM_CYEDGE, dpi_);
     for (const auto& edit : edits_) {
         if (!edit) continue;
         RECT rc;
@@ -143,6 +151,75 @@ void MainWindow::FitEditHeights() {
             ::SetWindowPos(edit->Handle(), nullptr, 0, 0, width, needed,
                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+// The window's big and small icons, both of the 32-pixel size scaled for the DPI (the icon
+// file's 32, 40, 48 or 64 pixel image, or the nearest larger made smaller).
+void MainWindow::LoadIcons(HINSTANCE module) {
+    const int size = ScaleForDpi(kIconPixels, dpi_);
+    win::ScopedIcon big(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_KELVARO), IMAGE_ICON, size,
+                                                         size, 0)));
+    win::ScopedIcon small(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_KELVARO), IMAGE_ICON,
+                                                           size, size, 0)));
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    bigIcon_ = std::move(big);  // the icons the window had before are destroyed here
+    smallIcon_ = std::move(small);
+}
+
+void MainWindow::SetRoundedCorners(int corner) {
+    corner_ = corner;
+    ApplyRegion();
+}
+
+void MainWindow::ApplyRegion() {
+    if (corner_ <= 0) return;
+    RECT rc{};
+    ::GetWindowRect(hwnd_, &rc);
+    const int corner = ScaleForDpi(corner_, dpi_);
+    win::ScopedGdiObject region(
+        ::CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, corner, corner));
+    if (!region) return;
+    // Once given to the window the region is the window's own (and the one before is deleted).
+    if (::SetWindowRgn(hwnd_, static_cast<HRGN>(region.get()), TRUE)) region.release();
+}
+
+// The window moved to a display of another scale: it takes the rectangle the system suggests
+// and lays its controls out anew, with a font, pictures and icons for the new DPI.
+void MainWindow::OnDpiChanged(int dpi) noexcept {
+    // Any process may send the message: a DPI no display has is ignored, and the rectangle its
+    // lParam points to is never read. The window keeps its centre and takes the form's size
+    // for the new DPI, which is what the system suggests for it.
+    if (dpi < kLowestDpi || dpi > kHighestDpi || dpi == dpi_) return;
+    RECT was{};
+    ::GetWindowRect(hwnd_, &was);
+    dpi_ = dpi;
+    const int width = ScaleForDpi(kMainWindowSpec.width, dpi_);
+    const int height = ScaleForDpi(kMainWindowSpec.height, dpi_);
+    ::SetWindowPos(hwnd_, nullptr, (was.left + was.right - width) / 2, (was.top + was.bottom - height) / 2, width,
+                   height, SWP_NOZORDER | SWP_NOACTIVATE);
+    win::ScopedGdiObject font(CreateFieldFont(dpi_));
+    const HFONT f = static_cast<HFONT>(font.get());
+    for (const ControlSpec& spec : Form()) {
+        const size_t i = static_cast<size_t>(spec.id);
+        const ControlSpec at = ScaledSpec(spec, dpi_);
+        if (labels_[i]) {
+            ::SetWindowPos(labels_[i]->Handle(), nullptr, at.left, at.top, at.width, at.height,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+            labels_[i]->SetFont(f);
+        } else if (edits_[i]) {
+            ::SetWindowPos(edits_[i]->Handle(), nullptr, at.left, at.top, at.width, at.height,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SendMessageW(edits_[i]->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+        } else if (buttons_[i]) {
+            buttons_[i]->SetDpi(dpi_);
+        }
+    }
+    font_ = std::move(font);  // every control draws with the new font now: the old one is deleted
+    FitEditHeights();
+    LoadIcons(reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)));
+    ApplyRegion();
+    ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void MainWindow::Destroy() {
@@ -230,13 +307,7 @@ void MainWindow::SetHeight(int32_t v) {
 }
 
 std::vector<uint8_t> MainWindow::Icon() const {
-    const HINSTANCE module = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-    HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_ICON_FILE), MAKEINTRESOURCEW(10));
-    if (!res) return {};
-    HGLOBAL loaded = ::LoadResource(module, res);
-    const auto* data = static_cast<const uint8_t*>(loaded ? ::LockResource(loaded) : nullptr);
-    if (!data) return {};
-    return std::vector<uint8_t>(data, data + ::SizeofResource(module, res));
+    return IconFileOf(reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)), IDI_KELVARO);
 }
 
 EditField* MainWindow::EditOf(Control field) const { return edits_[static_cast<size_t>(field)].get(); }
@@ -375,6 +446,9 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         return 0;
     case kTrayCallbackMessage:
         if (const auto kind = TrayEventKind(static_cast<uint32_t>(lp))) events_->OnTrayEvent(*kind);
+        return 0;
+    case kDpiChangedMessage:
+        OnDpiChanged(HIWORD(wp));
         return 0;
     case WM_CLOSE:
         // Alt+F4 and the like ask like the close button.

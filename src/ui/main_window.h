@@ -1,7 +1,7 @@
-// The main window: frameless, 282 x 78, topmost, owned by an invisible tool window (so it has
-// no taskbar button), with the form's controls, its once-a-second timer and its fade-in. Other
-// parts of the program act on it only through these operations, on the GUI thread, which owns
-// the window and every control of it.
+// The main window: frameless, 282 x 78 at 96 DPI (the form scaled for the window's DPI),
+// topmost, owned by an invisible tool window (so it has no taskbar button), with the form's
+// controls, its once-a-second timer and its fade-in. Other parts of the program act on it only
+// through these operations, on the GUI thread, which owns the window and every control of it.
 #pragma once
 
 #include <windows.h>
@@ -70,6 +70,13 @@ public:
     void SetHeight(int32_t v);
     std::vector<uint8_t> Icon() const;  // the program's icon image set, as ICO file bytes
 
+    // The DPI the window is laid out for: the window's own at creation, then each that
+    // WM_DPICHANGED brings (the window moved to a display of another scale).
+    int Dpi() const { return dpi_; }
+    // Gives the window a rounded-rectangle region with corners of `corner` pixels at 96 DPI,
+    // scaled for the window's DPI, and again at every change of DPI.
+    void SetRoundedCorners(int corner);
+
     // An edit box's text (GBK). SetText runs the field's text-changed handler; ShowText only
     // shows the text and runs none.
     std::string Text(Control field) const;
@@ -92,6 +99,9 @@ private:
 
     bool CreateControls(HINSTANCE module);
     void FitEditHeights();
+    void LoadIcons(HINSTANCE module);
+    void ApplyRegion();
+    void OnDpiChanged(int dpi) noexcept;
     void ArmTimer();
     void OnTimer() noexcept;
     void OnFadeTimer() noexcept;
@@ -111,6 +121,8 @@ private:
     win::ScopedGdiObject font_;
     win::ScopedIcon bigIcon_;
     win::ScopedIcon smallIcon_;
+    int dpi_ = 96;
+    int corner_ = 0;  // of the rounded region, at 96 DPI; 0: no region given
 
     WindowState recordedState_ = WindowState::Normal;
     bool shownOnce_ = false;

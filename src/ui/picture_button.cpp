@@ -10,13 +10,29 @@ namespace {
 constexpr wchar_t kClassName[] = L"KelvaroPictureButton";
 }
 
-bool PictureButton::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background) {
+bool PictureButton::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background,
+                           int dpi) {
     RegisterWindowClass<PictureButton>(module, kClassName, nullptr);
-    normal_ = LoadPngPicture(module, spec.pictures.normal, background);
-    hover_ = LoadPngPicture(module, spec.pictures.hover, background);
-    ::CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, spec.left, spec.top, spec.width,
-                      spec.height, parent, nullptr, module, this);
+    module_ = module;
+    spec_ = spec;
+    background_ = background;
+    LoadPictures(dpi);
+    const ControlSpec at = ScaledSpec(spec, dpi);
+    ::CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, at.left, at.top, at.width, at.height, parent,
+                      nullptr, module, this);
     return hwnd_ != nullptr;
+}
+
+void PictureButton::LoadPictures(int dpi) {
+    normal_ = LoadPngPictureForDpi(module_, spec_.pictures.normal, spec_.width, dpi, background_);
+    hover_ = LoadPngPictureForDpi(module_, spec_.pictures.hover, spec_.width, dpi, background_);
+}
+
+void PictureButton::SetDpi(int dpi) {
+    LoadPictures(dpi);  // the old pictures are deleted here; the button is not painting now
+    const ControlSpec at = ScaledSpec(spec_, dpi);
+    ::SetWindowPos(hwnd_, nullptr, at.left, at.top, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 LRESULT PictureButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {

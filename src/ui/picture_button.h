@@ -14,7 +14,10 @@ class PictureButton {
 public:
     enum class State { Normal, Hover, Pressed };
 
-    bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background);
+    // `spec` is the form's control at 96 DPI; the button is made scaled for `dpi`.
+    bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background, int dpi);
+    // Moves and sizes the button for a window now at `dpi`, with the pictures for it.
+    void SetDpi(int dpi);
     void SetClickedHandler(std::function<void()> handler) { clicked_ = std::move(handler); }
     HWND Handle() const { return hwnd_; }
     State CurrentState() const { return state_; }
@@ -29,7 +32,12 @@ private:
     bool Inside(LPARAM at) const noexcept;
     void Enter(State s) noexcept;
 
+    void LoadPictures(int dpi);
+
     HWND hwnd_ = nullptr;
+    HINSTANCE module_ = nullptr;
+    ControlSpec spec_{};
+    COLORREF background_ = 0;
     win::ScopedGdiObject normal_;
     win::ScopedGdiObject hover_;
     State state_ = State::Normal;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ui/blend_rules.h"
+#include "ui/dpi_rules.h"
+#include "ui/resource_ids.h"
 
 namespace kelvaro::ui {
 namespace {
@@ -37,16 +39,7 @@ bool DecodePng(const void* data, size_t size, std::vector<uint8_t>& rgba, int& w
     return true;
 }
 
-}  // namespace
-
-win::ScopedGdiObject LoadPngPicture(HINSTANCE module, int resourceId, COLORREF background) {
-    const void* data = nullptr;
-    size_t size = 0;
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    if (!ResourceBytes(module, resourceId, data, size) || !DecodePng(data, size, rgba, width, height))
-        return {};
-
+win::ScopedGdiObject Bitmap(const std::vector<uint8_t>& rgba, int width, int height, COLORREF background) {
     const Rgb bg{GetRValue(background), GetGValue(background), GetBValue(background)};
     const std::vector<uint32_t> pixels = BlendOverBackground(rgba, bg);
 
@@ -62,6 +55,38 @@ win::ScopedGdiObject LoadPngPicture(HINSTANCE module, int resourceId, COLORREF b
     if (!bitmap || !bits) return {};
     std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
     return bitmap;
+}
+
+bool Decode(HINSTANCE module, int resourceId, std::vector<uint8_t>& rgba, int& width, int& height) {
+    const void* data = nullptr;
+    size_t size = 0;
+    return ResourceBytes(module, resourceId, data, size) && DecodePng(data, size, rgba, width, height);
+}
+
+}  // namespace
+
+win::ScopedGdiObject LoadPngPicture(HINSTANCE module, int resourceId, COLORREF background) {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!Decode(module, resourceId, rgba, width, height)) return {};
+    return Bitmap(rgba, width, height, background);
+}
+
+win::ScopedGdiObject LoadPngPictureForDpi(HINSTANCE module, int resourceId, int basePixels, int dpi,
+                                          COLORREF background) {
+    const int scale = ArtScaleFor(basePixels, dpi);
+    int index = 0;
+    while (kArtScales[static_cast<size_t>(index)] != scale) ++index;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!Decode(module, resourceId + index * IDP_SCALE_STEP, rgba, width, height)) return {};
+    const int wanted = ScaleForDpi(basePixels, dpi);
+    if (width != wanted || height != wanted) {
+        rgba = ResampleRgba(rgba, width, height, wanted, wanted);
+        if (rgba.empty()) return {};
+        width = height = wanted;
+    }
+    return Bitmap(rgba, width, height, background);
 }
 
 }  // namespace kelvaro::ui

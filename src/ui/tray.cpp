@@ -3,15 +3,15 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <utility>
 
+#include "text/codepage.h"
 #include "text/gbk_rules.h"
+#include "text/path_rules.h"
 #include "text/texts.h"
+#include "ui/dpi.h"
 #include "ui/ico_rules.h"
 #include "ui/tray_rules.h"
-
-#ifndef KELVARO_HOMEPAGE
-#define KELVARO_HOMEPAGE ""
-#endif
 
 namespace kelvaro::ui {
 namespace {
@@ -20,11 +20,12 @@ namespace {
 constexpr DWORD kNotifyIconDataSize = 88;
 constexpr UINT kTrayFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;  // 7
 
-HICON IconFromIcoBytes(const std::vector<uint8_t>& bytes) {
-    const auto image = FindIcoImage(bytes.data(), bytes.size(), 32);
+// The image of that size, or the smallest larger one made that small.
+HICON IconFromIcoBytes(const std::vector<uint8_t>& bytes, int size) {
+    const auto image = FindIcoImageAtLeast(bytes.data(), bytes.size(), size);
     if (!image) return nullptr;
     return ::CreateIconFromResourceEx(const_cast<uint8_t*>(bytes.data() + image->offset),
-                                      static_cast<DWORD>(image->size), TRUE, 0x00030000, 32, 32,
+                                      static_cast<DWORD>(image->size), TRUE, 0x00030000, size, size,
                                       LR_DEFAULTCOLOR);
 }
 
@@ -46,27 +47,61 @@ NOTIFYICONDATAA Record(HWND owner, HICON icon, const std::string& tip) {
 
 }  // namespace
 
-void TrayIcon::Set(const std::vector<uint8_t>* iconBytes, const std::string* tip) {
-    win::ScopedIcon fresh(iconBytes && !iconBytes->empty() ? IconFromIcoBytes(*iconBytes) : nullptr);
-    const std::string tipText = tip ? *tip : std::string();
-    NOTIFYICONDATAA nid = Record(owner_, fresh.get(), tipText);
+TrayIcon::TrayIcon(HWND owner, ShellNotify shell)
+    : owner_(owner), shell_(shell ? shell : &::Shell_NotifyIconA) {}
+
+void TrayIcon::Set(const std::vector<uint8_t>* iconBytes, const std::string* tip, int dpi) {
+    const int size = SmallIconSize(dpi > 0 ? dpi : WindowDpi(owner_));
+    win::ScopedIcon fresh(iconBytes && !iconBytes->empty() ? IconFromIcoBytes(*iconBytes, size) : nullptr);
+    const bool wasWanted = static_cast<bool>(icon_);
+    const bool wasInArea = inArea_;
+    // The old handle is destroyed on the way out, once the shell has been told of the new one.
+    const win::ScopedIcon old = std::exchange(icon_, std::move(fresh));
+    tip_ = icon_ ? (tip ? *tip : std::string()) : std::string();
     if (icon_) {
-        ::Shell_NotifyIconA(fresh ? NIM_MODIFY : NIM_DELETE, &nid);
-    } else if (fresh) {
-        ::Shell_NotifyIconA(NIM_ADD, &nid);
+        inArea_ = Offer(wasInArea);
+    } else {
+        if (wasWanted && wasInArea) {
+            NOTIFYICONDATAA nid = Record(owner_, nullptr, tip_);
+            shell_(NIM_DELETE, &nid);
+        }
+        inArea_ = false;
     }
-    icon_ = std::move(fresh);  // the old handle is destroyed here
-    tip_ = icon_ ? tipText : std::string();
+}
+
+// Asks the shell to show the wanted icon: a modify, for an icon it took before, falls back to
+// an add (the icon was lost, say with the notification area); an add, to a modify (an add
+// can report a time-out although the shell took the icon, and a second add of the same icon
+// fails). Gives whether the shell now has it.
+bool TrayIcon::Offer(bool modifyFirst) {
+    NOTIFYICONDATAA nid = Record(owner_, icon_.get(), tip_);
+    const DWORD first = modifyFirst ? NIM_MODIFY : NIM_ADD;
+    const DWORD second = modifyFirst ? NIM_ADD : NIM_MODIFY;
+    if (shell_(first, &nid)) return true;
+    nid = Record(owner_, icon_.get(), tip_);
+    return shell_(second, &nid) != FALSE;
 }
 
 void TrayIcon::Restore() {
-    if (!icon_) return;
-    NOTIFYICONDATAA nid = Record(owner_, icon_.get(), tip_);
-    ::Shell_NotifyIconA(NIM_ADD, &nid);
+    if (icon_) inArea_ = Offer(false);
 }
 
-void OpenHomepage() {
-    ::ShellExecuteA(nullptr, "open", KELVARO_HOMEPAGE, nullptr, nullptr, SW_SHOWNORMAL);
+void TrayIcon::RetryIfMissing() {
+    if (icon_ && !inArea_) inArea_ = Offer(false);
+}
+
+void OpenHomepage(const char* homepage, const std::wstring& runDirectory) {
+    if (homepage && homepage[0] != '\0') {
+        ::ShellExecuteW(nullptr, L"open", ToUtf16(homepage).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        return;
+    }
+    for (const char* guide : {texts::kGuideChinese, texts::kGuideEnglish}) {
+        const std::wstring path = JoinPath(runDirectory, ToUtf16(guide));
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, runDirectory.c_str(), SW_SHOWNORMAL);
+        return;
+    }
 }
 
 }  // namespace kelvaro::ui

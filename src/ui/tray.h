@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <string>
@@ -13,27 +14,43 @@
 
 namespace kelvaro::ui {
 
+// The shell's Shell_NotifyIconA, or a stand-in of the tests.
+using ShellNotify = BOOL(WINAPI*)(DWORD message, NOTIFYICONDATAA* data);
+
 class TrayIcon {
 public:
-    explicit TrayIcon(HWND owner = nullptr) : owner_(owner) {}
+    explicit TrayIcon(HWND owner = nullptr, ShellNotify shell = nullptr);
     void SetOwner(HWND owner) { owner_ = owner; }
 
     // Adds, changes or removes the icon: icon bytes (an ICO image set) and tip, or none to
-    // remove. The previous icon handle is destroyed on every change or removal.
-    void Set(const std::vector<uint8_t>* iconBytes, const std::string* tip);
+    // remove. The previous icon handle is destroyed on every change or removal. The icon is
+    // made at the system's small-icon size for `dpi` (0: the screen's).
+    void Set(const std::vector<uint8_t>* iconBytes, const std::string* tip, int dpi = 0);
     void Remove() { Set(nullptr, nullptr); }
+    // The icon is wanted (Set with an icon, not removed since), whether or not the shell took it.
     bool Shown() const { return static_cast<bool>(icon_); }
+    // The shell accepted the wanted icon the last time it was asked.
+    bool InNotificationArea() const { return inArea_; }
 
     // The notification area was made anew (Explorer restarted): a shown icon is added again.
     void Restore();
+    // A wanted icon that the shell refused (its notification area not ready yet, as at
+    // logon) is offered again; called once a second.
+    void RetryIfMissing();
 
 private:
+    bool Offer(bool modifyFirst);
+
     HWND owner_ = nullptr;
+    ShellNotify shell_;
     win::ScopedIcon icon_;
     std::string tip_;
+    bool inArea_ = false;
 };
 
-// Clicked handler of the homepage button: the maker's page in the default browser.
-void OpenHomepage();
+// Clicked handler of the homepage button: the maker's page (GBK) in the default browser when
+// there is one; otherwise the user guide beside the exe (使用说明.txt, or README.txt where
+// that is missing), opened with the shell. `runDirectory` is the exe's folder.
+void OpenHomepage(const char* homepage, const std::wstring& runDirectory);
 
 }  // namespace kelvaro::ui

@@ -18,6 +18,7 @@
 #include "e2e_support.h"
 #include "e2e_texts.h"
 #include "kelvaro_driver.h"
+#include "notification_area.h"
 
 namespace kelvaro::e2e {
 namespace {
@@ -414,6 +415,31 @@ TEST_F(Shell, TaskbarCreatedAddsNoIconWhenNoneIsShown) {
     EXPECT_EQ(TrayIconCount(), 0u);
     EXPECT_TRUE(::IsWindowVisible(main));
     EXPECT_TRUE(p.running());
+}
+
+// At logon the shell's notification area may not be ready when the program starts: it refuses
+// the icon. A hidden start must still end with the icon up, its only way back to the window.
+TEST_F(Shell, AHiddenStartWhoseIconTheShellRefusesPutsItUpOnceTheShellTakesIt) {
+    StandInNotificationArea area(3);
+    ASSERT_TRUE(area.made());
+    Program& p = StartWithSettings(SettingsBytes({{texts::kKeyHour, "7"}}));
+    HWND main = p.mainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return area.refused() == 3; }, 5s))
+        << "the program asked " << area.refused() << " times and gave up";
+    EXPECT_TRUE(WaitUntil([] { return TrayIconCount() == 1; }, 5s)) << "the icon never came up";
+    EXPECT_GE(area.handedOn(), 1);
+    EXPECT_FALSE(::IsWindowVisible(main));
+
+    // Up once, it is not offered again.
+    const int offers = area.refused() + area.handedOn();
+    const uint64_t sets = p.endpoint().SetCount();
+    ASSERT_TRUE(WaitUntil([&] { return p.endpoint().SetCount() >= sets + 2; }, 3500ms)) << "no ticks";
+    EXPECT_EQ(area.refused() + area.handedOn(), offers);
+    EXPECT_EQ(TrayIconCount(), 1u);
+
+    // And it still works: a click shows the window.
+    ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; }));
 }
 
 // ---------------------------------------------------------------------------------------

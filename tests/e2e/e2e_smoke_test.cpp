@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,27 @@ TEST_F(Smoke, StartsWithItsControlsSavesAFieldAndYesEndsIt) {
     for (size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != drawn[i];
     EXPECT_EQ(differing, 0u) << "of " << pixels.size() << " pixels of the picture buttons differ from "
                              << reference << "'s";
+}
+
+// The exe's version resource names the licence's copyright holder, as LICENSE says it.
+TEST(VersionResource, CarriesTheCopyrightLineOfTheLicence) {
+    const std::optional<std::string> licence = ReadFileBytes(WindowsPathOfExe(KELVARO_LICENSE));
+    ASSERT_TRUE(licence.has_value());
+    const size_t at = licence->find("Copyright");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = licence->substr(at, licence->find_first_of("\r\n", at) - at);
+
+    const std::wstring exe = ExeUnderTest();
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version resource";
+    std::vector<uint8_t> info(size);
+    ASSERT_TRUE(::GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\080404b0\\LegalCopyright",
+                                 reinterpret_cast<void**>(&value), &length));
+    EXPECT_EQ(ToGbk(std::wstring(value, length && !value[length - 1] ? length - 1 : length)), line);
 }
 
 }  // namespace

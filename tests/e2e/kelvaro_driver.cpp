@@ -110,14 +110,30 @@ std::optional<RECT> PlaceInClient(HWND main, HWND child) {
     return std::nullopt;
 }
 
-HWND ControlOf(HWND main, Control c) {
+HWND ControlOf(HWND main, Control c, int dpi) {
     const ControlPlace& place = PlaceOf(c);
+    const int left = ScaledPixels(place.left, dpi), top = ScaledPixels(place.top, dpi);
+    const int width = ScaledPixels(place.width, dpi);
     for (HWND child : ChildrenOf(main)) {
         auto r = PlaceInClient(main, child);
-        if (r && r->left == place.left && r->top == place.top && r->right - r->left == place.width) return child;
+        if (r && r->left == left && r->top == top && r->right - r->left == width) return child;
     }
     return nullptr;
 }
+
+// The rig reads the program's windows in physical pixels, whatever the display scale: it is
+// per-monitor DPI-aware (V2 where the system has it, else system-aware), declared before it
+// makes or reads any window.
+const bool kDpiAware = [] {
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    const auto set = user32 ? reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+                                  ::GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
+                            : nullptr;
+    const HANDLE perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+    if (set && set(perMonitorV2)) return true;
+    return ::SetProcessDPIAware() != FALSE;
+}();
 
 }  // namespace
 
@@ -159,6 +175,38 @@ std::string HexBytes(std::string_view bytes) {
         out += buf;
     }
     return out;
+}
+
+int ScaledPixels(int pixels, int dpi) {
+    const long long product = static_cast<long long>(pixels) * dpi;
+    return static_cast<int>(product >= 0 ? (product + 48) / 96 : -((-product + 48) / 96));
+}
+
+namespace {
+constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+}
+
+DisplayScale::DisplayScale(int dpi) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                          nullptr) != ERROR_SUCCESS)
+        return;
+    DWORD value = 0, size = sizeof value, type = 0;
+    if (::RegQueryValueExW(key, L"LogPixels", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_DWORD)
+        before_ = value;
+    const DWORD wanted = static_cast<DWORD>(dpi);
+    set_ = ::RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&wanted),
+                            sizeof wanted) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+}
+
+DisplayScale::~DisplayScale() {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
+    ::RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_), sizeof before_);
+    ::RegCloseKey(key);
 }
 
 const ControlPlace& PlaceOf(Control c) {
@@ -450,7 +498,7 @@ std::wstring PrepareRunDirectory(const std::wstring& name) {
     return dir + L"\\";
 }
 
-Program::Program(const LaunchOptions& options) {
+Program::Program(const LaunchOptions& options) : dpi_(options.dpi) {
     if (options.runName.empty()) throw DriverError("a run needs a name");
     if (options.keepRunDirectory) {
         runDir_ = std::wstring(kRunRoot) + L"\\" + options.runName + L"\\";
@@ -461,7 +509,7 @@ Program::Program(const LaunchOptions& options) {
     }
     exePath_ = runDir_ + options.exeName;
     if (!FileExists(exePath_)) {
-        std::wstring source = ExeUnderTest();
+        std::wstring source = options.exeSource.empty() ? ExeUnderTest() : options.exeSource;
         if (!::CopyFileW(source.c_str(), exePath_.c_str(), FALSE))
             Fail(LastErrorText((L"cannot copy " + source + L" to " + exePath_).c_str()));
     }
@@ -549,7 +597,8 @@ HWND Program::waitMainWindow(Ms timeout) {
             for (HWND w : topLevelWindows()) {
                 RECT r{};
                 ::GetWindowRect(w, &r);
-                if (r.right - r.left == kMainWidth && r.bottom - r.top == kMainHeight) {
+                if (r.right - r.left == ScaledPixels(kMainWidth, dpi_) &&
+                    r.bottom - r.top == ScaledPixels(kMainHeight, dpi_)) {
                     main_ = w;
                     return true;
                 }
@@ -597,7 +646,7 @@ std::vector<HWND> Program::children() {
 HWND Program::findControl(Control c) {
     HWND& known = controls_[static_cast<size_t>(c)];
     if (known && ::IsWindow(known)) return known;
-    known = main_ && ::IsWindow(main_) ? ControlOf(main_, c) : nullptr;
+    known = main_ && ::IsWindow(main_) ? ControlOf(main_, c, dpi_) : nullptr;
     return known;
 }
 

@@ -80,6 +80,26 @@ inline constexpr std::array<ControlPlace, 13> kControlPlaces{{
 
 const ControlPlace& PlaceOf(Control c);
 
+// A length of the form (96-DPI pixels) at a display scale, rounded as the program rounds
+// (halves away from zero).
+int ScaledPixels(int pixels, int dpi);
+
+// The display scale a program started from now on in this prefix is shown at: the prefix's
+// LogPixels (HKCU\Control Panel\Desktop), which a Wine process reads when it starts. Set for
+// the owner's lifetime; then the value before (96 when there was none) is put back.
+class DisplayScale {
+public:
+    explicit DisplayScale(int dpi);
+    ~DisplayScale();
+    DisplayScale(const DisplayScale&) = delete;
+    DisplayScale& operator=(const DisplayScale&) = delete;
+    bool set() const { return set_; }
+
+private:
+    bool set_ = false;
+    DWORD before_ = 96;
+};
+
 // ---------------------------------------------------------------------------------------
 // Facts about any window, read from outside its process.
 
@@ -194,6 +214,8 @@ struct LaunchOptions {
     bool keepRunDirectory = false;
     // File name of the copy that is started (a renamed copy with another name).
     std::wstring exeName = L"Kelvaro.exe";
+    // The Windows path of the exe that is copied there; empty: ExeUnderTest().
+    std::wstring exeSource;
     // When set, Kelvaro.ini is written with exactly these bytes before the start.
     std::optional<std::string> settings;
     // Extra environment variables for the program, on top of the rig's own environment.
@@ -210,6 +232,9 @@ struct LaunchOptions {
     // prefix offers (the shared default block, or no endpoint).
     bool ownEndpoint = true;
     std::function<void(fake_endpoint::EndpointControl&)> prepareEndpoint;
+    // The display scale the program starts at (a DisplayScale the test holds): the rig looks
+    // for its window and controls at the form's places and sizes scaled for it.
+    int dpi = 96;
 };
 
 // The Windows path of the exe under test (env KELVARO_EXE, a Unix path).
@@ -242,7 +267,8 @@ public:
 
     // All top-level windows of the process, hidden ones too.
     std::vector<HWND> topLevelWindows() const;
-    // The 282 x 78 top-level window, hidden or shown, as soon as it exists (its controls
+    int dpi() const { return dpi_; }
+    // The 282 x 78 top-level window (at 96 DPI; scaled for the program's dpi), hidden or shown, as soon as it exists (its controls
     // may not be made yet); nullptr if none within the time-out. Once found, the same
     // handle is returned as long as it is a window.
     HWND waitMainWindow(Ms timeout = kDefaultWait);
@@ -286,6 +312,7 @@ private:
     win::ScopedHandle job_;
     win::ScopedHandle process_;
     DWORD pid_ = 0;
+    int dpi_ = 96;
     std::wstring runDir_;
     std::wstring exePath_;
     // The control at its place, looked up once: the program moves its window while the

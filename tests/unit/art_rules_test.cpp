@@ -51,6 +51,39 @@ TEST(BlendOverBackground, GivesOpaqueBgrxPixelsInOrder) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Making a picture of one size from the art of the nearest larger one.
+
+std::vector<uint8_t> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {r, g, b, a});
+    return px;
+}
+
+TEST(ResampleRgba, AveragesTheCoveredAreaWeightedByAlpha) {
+    // 2 x 2 to 1 x 1: the mean of four.
+    EXPECT_EQ(ResampleRgba({0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}, 2, 2, 1, 1),
+              (std::vector<uint8_t>{128, 128, 128, 255}));
+    // A transparent pixel lends no colour, only its lack of alpha: red stays pure red at half.
+    EXPECT_EQ(ResampleRgba({255, 0, 0, 255, 0, 255, 0, 0}, 2, 1, 1, 1), (std::vector<uint8_t>{255, 0, 0, 128}));
+    // All transparent: 0, 0, 0, 0.
+    EXPECT_EQ(ResampleRgba(Solid(4, 4, 9, 9, 9, 0), 4, 4, 3, 3), Solid(3, 3, 0, 0, 0, 0));
+    // A solid colour stays that colour at any size, smaller or larger.
+    EXPECT_EQ(ResampleRgba(Solid(45, 45, 10, 20, 30, 255), 45, 45, 34, 34), Solid(34, 34, 10, 20, 30, 255));
+    EXPECT_EQ(ResampleRgba(Solid(60, 60, 10, 20, 30, 200), 60, 60, 75, 75), Solid(75, 75, 10, 20, 30, 200));
+    // 3 to 2 along a row: each new pixel takes one old pixel whole and half of the middle one.
+    EXPECT_EQ(ResampleRgba({0, 0, 0, 255, 90, 90, 90, 255, 240, 240, 240, 255}, 3, 1, 2, 1),
+              (std::vector<uint8_t>{30, 30, 30, 255, 190, 190, 190, 255}));
+}
+
+TEST(ResampleRgba, KeepsTheSameSizeAndRefusesWhatIsNoPicture) {
+    const std::vector<uint8_t> px = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(ResampleRgba(px, 2, 1, 2, 1), px);
+    EXPECT_TRUE(ResampleRgba(px, 2, 2, 1, 1).empty()) << "fewer pixels than the size";
+    EXPECT_TRUE(ResampleRgba(px, 2, 1, 0, 1).empty());
+    EXPECT_TRUE(ResampleRgba(px, 0, 1, 1, 1).empty());
+}
+
+// ---------------------------------------------------------------------------------------
 // Finding the image of one size in an ICO file.
 
 struct Entry {
@@ -112,6 +145,61 @@ TEST(FindIcoImage, ADirectoryLongerThanTheFileEndsTheSearch) {
     EXPECT_FALSE(FindIcoImage(file.data(), file.size(), 16).has_value());
     EXPECT_FALSE(FindIcoImage(file.data(), 5, 16).has_value()) << "shorter than the header";
     EXPECT_FALSE(FindIcoImage(nullptr, 100, 16).has_value());
+}
+
+// The exe's icon group and images put together again as the ICO file they came from.
+TEST(IcoFileFromGroup, GivesTheFileWithOffsetsInPlaceOfIds) {
+    // A group of two: 32 x 32 (id 7) and 16 x 16 (id 9), 32 bits each; the byte counts the
+    // group gives are replaced by those of the images.
+    const std::vector<uint8_t> group = {0, 0, 1, 0, 2, 0,
+                                        32, 32, 0, 0, 1, 0, 32, 0, 99, 0, 0, 0, 7, 0,
+                                        16, 16, 0, 0, 1, 0, 32, 0, 99, 0, 0, 0, 9, 0};
+    EXPECT_EQ(IconGroupEntryId(group.data(), group.size(), 0), std::optional<uint16_t>(7));
+    EXPECT_EQ(IconGroupEntryId(group.data(), group.size(), 1), std::optional<uint16_t>(9));
+    EXPECT_FALSE(IconGroupEntryId(group.data(), group.size(), 2).has_value());
+    const std::vector<std::vector<uint8_t>> images = {{0xA1, 0xA2, 0xA3}, {0xB1, 0xB2}};
+    const std::vector<uint8_t> file = IcoFileFromGroup(group.data(), group.size(), images);
+    const std::vector<uint8_t> expected = {0, 0, 1, 0, 2, 0,
+                                           32, 32, 0, 0, 1, 0, 32, 0, 3, 0, 0, 0, 38, 0, 0, 0,
+                                           16, 16, 0, 0, 1, 0, 32, 0, 2, 0, 0, 0, 41, 0, 0, 0,
+                                           0xA1, 0xA2, 0xA3, 0xB1, 0xB2};
+    EXPECT_EQ(file, expected);
+    const auto found = FindIcoImage(file.data(), file.size(), 16);
+    ASSERT_TRUE(found.has_value()) << "the file reads back";
+    EXPECT_EQ(found->offset, 41u);
+
+    EXPECT_TRUE(IcoFileFromGroup(group.data(), group.size(), {{1}}).empty()) << "an image missing";
+    EXPECT_TRUE(IcoFileFromGroup(group.data(), 20, images).empty()) << "a group cut short";
+    EXPECT_FALSE(IconGroupEntryId(group.data(), 20, 0).has_value());
+    EXPECT_TRUE(IcoFileFromGroup(nullptr, 0, {}).empty());
+}
+
+// The tray icon at a size the file may not hold: the nearest larger image, made smaller.
+TEST(FindIcoImageAtLeast, TakesTheSizeOrTheNearestLargerOrElseTheLargest) {
+    // Header 6 + three entries 48: data starts at 54. Sizes listed out of order.
+    const std::vector<uint8_t> file = Ico({{64, 64, 10, 54}, {16, 16, 10, 64}, {32, 32, 10, 74}}, 30);
+    const struct {
+        int size;
+        size_t offset;
+    } cases[] = {
+        {16, 64}, {32, 74}, {64, 54},  // listed: that one
+        {12, 64},                      // smaller than all: the smallest
+        {20, 74}, {28, 74},            // between: the next larger, not the nearest smaller
+        {40, 54},
+        {96, 54},                      // larger than all: the largest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const auto image = FindIcoImageAtLeast(file.data(), file.size(), c.size);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->offset, c.offset);
+    }
+    // An entry whose data is not in the file is passed over; a non-square one too.
+    const std::vector<uint8_t> broken = Ico({{32, 32, 10, 4000}, {48, 48, 10, 54}, {24, 16, 10, 54}}, 10);
+    const auto image = FindIcoImageAtLeast(broken.data(), broken.size(), 20);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->offset, 54u);
+    EXPECT_FALSE(FindIcoImageAtLeast(nullptr, 0, 16).has_value());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ui/form.h"
 #include "ui/main_window.h"
 #include "ui/message_filter.h"
+#include "process_counts.h"
 #include "win/scoped.h"
 #include "win_support.h"
 
@@ -279,7 +281,7 @@ TEST_F(MainWindowTest, PositionAndSizeAreClampedAndKeepTheRest) {
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | (static_cast<uint32_t>(U16(b, at + 2)) << 16); }
 
-TEST_F(MainWindowTest, IconBytesAreAnIcoWith64And32PixelImages) {
+TEST_F(MainWindowTest, IconBytesAreAnIcoOfTheSizesOfEveryScale) {
     const std::vector<uint8_t> ico = window().Icon();
     ASSERT_GE(ico.size(), 6u + 2 * 16u);
     EXPECT_EQ(U16(ico, 0), 0);  // reserved
@@ -287,7 +289,7 @@ TEST_F(MainWindowTest, IconBytesAreAnIcoWith64And32PixelImages) {
     const size_t count = U16(ico, 4);
     ASSERT_GE(count, 2u);
     ASSERT_GE(ico.size(), 6 + 16 * count);
-    bool has64 = false;
+    std::vector<int> sizes;
     size_t at32 = 0, size32 = 0;
     for (size_t i = 0; i < count; ++i) {
         const size_t e = 6 + 16 * i;
@@ -298,15 +300,130 @@ TEST_F(MainWindowTest, IconBytesAreAnIcoWith64And32PixelImages) {
         EXPECT_EQ(width, height);
         EXPECT_EQ(U16(ico, e + 6), 32) << "32 bits per pixel";
         ASSERT_LE(static_cast<uint64_t>(offset) + bytes, ico.size()) << "image data lies inside the file";
-        if (width == 64) has64 = true;
+        sizes.push_back(width);
         if (width == 32) at32 = offset, size32 = bytes;
+        // Each image is one the system can make an icon of, at its own size.
+        win::ScopedIcon made(::CreateIconFromResourceEx(const_cast<uint8_t*>(ico.data() + offset), bytes, TRUE,
+                                                        0x00030000, width, width, 0));
+        EXPECT_TRUE(made);
     }
-    EXPECT_TRUE(has64);
+    // The window's 32 at 100 % (40, 48 and 64 at 125, 150 and 200 %), the small icon's 16, 20
+    // and 24 at 100, 125 and 150 %.
+    EXPECT_EQ(sizes, (std::vector<int>{64, 48, 40, 32, 24, 20, 16}));
     ASSERT_NE(size32, 0u);
     // The 32-pixel image is one the system can make an icon of.
     win::ScopedIcon icon(::CreateIconFromResourceEx(const_cast<uint8_t*>(ico.data() + at32),
                                                     static_cast<DWORD>(size32), TRUE, 0x00030000, 32, 32, 0));
     EXPECT_TRUE(icon);
+}
+
+// ---- A change of display scale ----
+
+// What the window's layout is made of: its size, region, controls' places, font and icons.
+struct Layout {
+    SIZE window{};
+    RECT region{};
+    std::vector<RECT> controls;  // client coordinates, in stacking order
+    LONG fontHeight = 0;         // of the edit boxes' font (LOGFONT lfHeight)
+    int bigIcon = 0;             // width of the window's big icon
+    bool operator==(const Layout& o) const {
+        if (window.cx != o.window.cx || window.cy != o.window.cy || !::EqualRect(&region, &o.region) ||
+            fontHeight != o.fontHeight || bigIcon != o.bigIcon || controls.size() != o.controls.size())
+            return false;
+        for (size_t i = 0; i < controls.size(); ++i)
+            if (!::EqualRect(&controls[i], &o.controls[i])) return false;
+        return true;
+    }
+};
+
+int IconWidth(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info)) return 0;
+    BITMAP bm{};
+    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    return bm.bmWidth;
+}
+
+Layout ReadLayout(HWND w) {
+    Layout l;
+    RECT rc{};
+    ::GetWindowRect(w, &rc);
+    l.window = {rc.right - rc.left, rc.bottom - rc.top};
+    win::ScopedGdiObject region(::CreateRectRgn(0, 0, 0, 0));
+    if (::GetWindowRgn(w, static_cast<HRGN>(region.get())) != ERROR)
+        ::GetRgnBox(static_cast<HRGN>(region.get()), &l.region);
+    for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        RECT r{};
+        ::GetWindowRect(c, &r);
+        ::MapWindowPoints(HWND_DESKTOP, w, reinterpret_cast<POINT*>(&r), 2);
+        l.controls.push_back(r);
+        if (!l.fontHeight && ClassOf(c) == L"Edit") {
+            LOGFONTW lf{};
+            ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(c, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+            l.fontHeight = lf.lfHeight;
+        }
+    }
+    l.bigIcon = IconWidth(reinterpret_cast<HICON>(::SendMessageW(w, WM_GETICON, ICON_BIG, 0)));
+    return l;
+}
+
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+
+void ChangeDpi(HWND w, int dpi, int width, int height) {
+    RECT suggested{50, 50, 50 + width, 50 + height};
+    ::SendMessageW(w, kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+// The window moved to a display of 150 % and back: laid out for 150 % there, and back exactly
+// as it started, round trip after round trip, with no GDI object more.
+TEST_F(MainWindowTest, ADpiChangeLaysTheWindowOutAnewAndBackLeavesItAsAtStart) {
+    ASSERT_EQ(window().Dpi(), 96);
+    window().SetRoundedCorners(7);
+    const Layout start = ReadLayout(hwnd());
+    ASSERT_EQ(start.controls.size(), 13u);
+    EXPECT_EQ(start.fontHeight, -21);
+    EXPECT_EQ(start.bigIcon, 32);
+    const RECT whole96{0, 0, 282, 78}, whole144{0, 0, 423, 117};
+    EXPECT_TRUE(::EqualRect(&start.region, &whole96));
+
+    ChangeDpi(hwnd(), 144, 423, 117);
+    EXPECT_EQ(window().Dpi(), 144);
+    const Layout at144 = ReadLayout(hwnd());
+    EXPECT_EQ(at144.window.cx, 423);
+    EXPECT_EQ(at144.window.cy, 117);
+    EXPECT_TRUE(::EqualRect(&at144.region, &whole144)) << "the region follows the size";
+    EXPECT_EQ(at144.fontHeight, -32) << "21 pixels at 150 %, 31.5 rounded away from zero";
+    EXPECT_EQ(at144.bigIcon, 48);
+    size_t i = 0;
+    for (const ui::ControlSpec& spec : ui::Form()) {
+        if (spec.kind == ui::ControlKind::Timer) continue;
+        SCOPED_TRACE("control #" + std::to_string(i + 1));
+        const RECT& r = at144.controls[i++];
+        EXPECT_EQ(r.left, (spec.left * 3 + 1) / 2) << "x 1.5, halves up";
+        EXPECT_EQ(r.top, (spec.top * 3 + 1) / 2);
+        EXPECT_EQ(r.right - r.left, (spec.width * 3 + 1) / 2);
+        if (spec.kind == ui::ControlKind::Edit)
+            EXPECT_GT(r.bottom - r.top, (start.controls[i - 1].bottom - start.controls[i - 1].top) * 4 / 3)
+                << "fitted to the larger font";
+        else
+            EXPECT_EQ(r.bottom - r.top, 45);
+    }
+
+    ChangeDpi(hwnd(), 96, 282, 78);
+    EXPECT_EQ(window().Dpi(), 96);
+    EXPECT_TRUE(ReadLayout(hwnd()) == start) << "the way back did not give the layout at start";
+
+    // Nothing is left behind: the fonts, pictures, icons and regions of each scale are let go.
+    const std::optional<uint32_t> before = e2e::GdiObjectCount(::GetCurrentProcess());
+    ASSERT_TRUE(before.has_value());
+    for (int round = 0; round < 20; ++round) {
+        ChangeDpi(hwnd(), 144, 423, 117);
+        ChangeDpi(hwnd(), 96, 282, 78);
+    }
+    EXPECT_EQ(e2e::GdiObjectCount(::GetCurrentProcess()), before);
+    EXPECT_TRUE(ReadLayout(hwnd()) == start);
 }
 
 // ---- The timer 时钟1 ----

@@ -1,0 +1,35 @@
+#include "ui/icon_resource.h"
+
+#include <optional>
+
+#include "ui/ico_rules.h"
+
+namespace kelvaro::ui {
+namespace {
+
+// A copy of a resource's bytes; empty when it is missing.
+std::vector<uint8_t> CopyOfResource(HINSTANCE module, const wchar_t* name, const wchar_t* type) {
+    HRSRC res = ::FindResourceW(module, name, type);
+    if (!res) return {};
+    HGLOBAL loaded = ::LoadResource(module, res);
+    const auto* data = static_cast<const uint8_t*>(loaded ? ::LockResource(loaded) : nullptr);
+    if (!data) return {};
+    return std::vector<uint8_t>(data, data + ::SizeofResource(module, res));
+}
+
+}  // namespace
+
+std::vector<uint8_t> IconFileOf(HINSTANCE module, int id) {
+    const std::vector<uint8_t> group =
+        CopyOfResource(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+    std::vector<std::vector<uint8_t>> images;
+    for (size_t i = 0;; ++i) {
+        const std::optional<uint16_t> image = IconGroupEntryId(group.data(), group.size(), i);
+        if (!image) break;
+        images.push_back(CopyOfResource(module, MAKEINTRESOURCEW(*image), MAKEINTRESOURCEW(3) /* RT_ICON */));
+        if (images.back().empty()) return {};
+    }
+    return IcoFileFromGroup(group.data(), group.size(), images);
+}
+
+}  // namespace kelvaro::ui

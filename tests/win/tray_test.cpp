@@ -1,0 +1,167 @@
+// The tray icon against a stand-in for the shell that refuses what it is told to, as a shell
+// whose notification area is not ready yet does at logon.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/tray.h"
+#include "win_support.h"
+
+namespace kelvaro::wintest {
+namespace {
+
+// A shell with a notification area of one icon at most, that refuses the next `refusals` calls.
+struct StandInShell {
+    int refusals = 0;
+    bool iconUp = false;
+    int iconSize = 0;             // width of the icon it was last given
+    std::vector<DWORD> calls;     // every message, refused or not
+
+    BOOL Notify(DWORD message, NOTIFYICONDATAA* nid) {
+        calls.push_back(message);
+        if (refusals > 0) {
+            --refusals;
+            return FALSE;
+        }
+        switch (message) {
+        case NIM_ADD:
+            if (iconUp) return FALSE;  // the shell already has it
+            iconUp = true;
+            break;
+        case NIM_MODIFY:
+            if (!iconUp) return FALSE;
+            break;
+        case NIM_DELETE:
+            if (!iconUp) return FALSE;
+            iconUp = false;
+            return TRUE;
+        default:
+            return FALSE;
+        }
+        ICONINFO info{};
+        if (!::GetIconInfo(nid->hIcon, &info)) return FALSE;
+        BITMAP bm{};
+        ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+        iconSize = bm.bmWidth;
+        if (info.hbmColor) ::DeleteObject(info.hbmColor);
+        if (info.hbmMask) ::DeleteObject(info.hbmMask);
+        return TRUE;
+    }
+};
+
+StandInShell* g_shell = nullptr;
+BOOL WINAPI StandInNotify(DWORD message, NOTIFYICONDATAA* nid) { return g_shell->Notify(message, nid); }
+
+class Tray : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_shell = &shell_;
+        ASSERT_TRUE(w_.created);
+        icon_ = w_.window.Icon();
+        ASSERT_FALSE(icon_.empty());
+    }
+    void TearDown() override { g_shell = nullptr; }
+    void Show() { tray_.Set(&icon_, &tip_); }
+
+    StandInShell shell_;
+    TestWindow w_;
+    ui::TrayIcon tray_{w_.window.Handle(), &StandInNotify};
+    std::vector<uint8_t> icon_;
+    std::string tip_ = "Kelvaro";
+};
+
+// Each attempt asks to add and, refused, to modify (an add may report failure although the
+// shell took the icon): a shell refusing n calls holds the icon after the attempt that follows.
+TEST_F(Tray, ARefusedIconIsOfferedAgainAtEachRetryUntilTheShellTakesIt) {
+    const struct {
+        const char* what;
+        int refusals;
+        int retriesUntilUp;  // RetryIfMissing calls after Set before the icon is up
+    } cases[] = {
+        {"a shell that is ready", 0, 0},
+        {"refused once: the modify that follows fails too, nothing to modify", 1, 1},
+        {"refused twice: the add and the modify", 2, 1},
+        {"refused three times", 3, 2},
+        {"refused six times", 6, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tray_.Remove();
+        shell_ = StandInShell{};
+        shell_.refusals = c.refusals;
+        Show();
+        int retries = 0;
+        while (!shell_.iconUp && retries < 10) {
+            EXPECT_TRUE(tray_.Shown()) << "the icon is still wanted";
+            EXPECT_FALSE(tray_.InNotificationArea());
+            tray_.RetryIfMissing();
+            ++retries;
+        }
+        EXPECT_TRUE(shell_.iconUp);
+        EXPECT_TRUE(tray_.InNotificationArea());
+        EXPECT_EQ(retries, c.retriesUntilUp);
+        const size_t calls = shell_.calls.size();
+        tray_.RetryIfMissing();
+        EXPECT_EQ(shell_.calls.size(), calls) << "an icon the shell has is not offered again";
+    }
+}
+
+TEST_F(Tray, ARemovedIconIsNeitherRetriedNorDeletedFromAShellThatNeverHadIt) {
+    shell_.refusals = 100;
+    Show();
+    ASSERT_FALSE(shell_.iconUp);
+    tray_.Remove();
+    shell_.refusals = 0;
+    shell_.calls.clear();
+    tray_.RetryIfMissing();
+    EXPECT_TRUE(shell_.calls.empty()) << "a removed icon was offered";
+    EXPECT_FALSE(shell_.iconUp);
+    EXPECT_FALSE(tray_.Shown());
+}
+
+// The icon taken away behind the program's back (the notification area lost it): the next
+// change finds the modify refused and adds it.
+TEST_F(Tray, AChangeOfAnIconTheShellLostAddsItAgain) {
+    Show();
+    ASSERT_TRUE(shell_.iconUp);
+    shell_.iconUp = false;  // lost
+    shell_.calls.clear();
+    Show();
+    EXPECT_TRUE(shell_.iconUp);
+    EXPECT_TRUE(tray_.InNotificationArea());
+    EXPECT_EQ(shell_.calls, (std::vector<DWORD>{NIM_MODIFY, NIM_ADD}));
+}
+
+// A new notification area (TaskbarCreated) gets the icon again; one that refuses it leaves it
+// to the retries.
+TEST_F(Tray, ANewNotificationAreaGetsTheIconOrLeavesItToTheRetries) {
+    Show();
+    ASSERT_TRUE(shell_.iconUp);
+    shell_.iconUp = false;  // the old area is gone with its icons
+    shell_.refusals = 2;    // and the new one is not ready at once
+    tray_.Restore();
+    EXPECT_FALSE(shell_.iconUp);
+    EXPECT_FALSE(tray_.InNotificationArea());
+    tray_.RetryIfMissing();
+    EXPECT_TRUE(shell_.iconUp);
+    EXPECT_TRUE(tray_.InNotificationArea());
+}
+
+// The icon handed to the shell has the system's small-icon size for the DPI.
+TEST_F(Tray, TheIconHasTheSmallIconSizeOfTheDpi) {
+    const struct {
+        int dpi, size;
+    } cases[] = {{96, 16}, {120, 20}, {144, 24}, {168, 28}, {192, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("dpi " + std::to_string(c.dpi));
+        tray_.Set(&icon_, &tip_, c.dpi);
+        ASSERT_TRUE(shell_.iconUp);
+        EXPECT_EQ(shell_.iconSize, c.size);
+    }
+}
+
+}  // namespace
+}  // namespace kelvaro::wintest
