@@ -1,5 +1,6 @@
 // Messages from another process that the program's window acts on or once acted on: its
-// timers (whose lParam could name a procedure), the clock's change, power events and an
+// timers (whose lParam could name a procedure), the clock's change, power events, a change of
+// display scale (whose lParam could point to a rectangle) and an
 // application message (WM_APP + 1), sent with any values: none reads through a pointer or
 // changes a field. This test process attaches to the program as its debugger for
 // the time the messages arrive, so it sees every access violation in it, even one that the
@@ -100,7 +101,7 @@ TEST_F(Messages, ForgedMessagesWithAnyValuesFromAnotherProcessReadNoPointerAndCh
     const std::vector<std::string> before = FieldTexts(p);
     ASSERT_EQ(before[3], "100");
 
-    const UINT messages[] = {WM_APP + 1, WM_TIMER, WM_TIMECHANGE, WM_POWERBROADCAST};
+    const UINT messages[] = {WM_APP + 1, WM_TIMER, WM_TIMECHANGE, WM_POWERBROADCAST, 0x02E0 /* WM_DPICHANGED */};
     const struct {
         WPARAM wp;
         LPARAM lp;

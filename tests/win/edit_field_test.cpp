@@ -270,7 +270,7 @@ TEST_F(EditBoxes, PasteReadsNoFurtherThanTheBlock) {
 }
 
 // The messages the window acts on that any process on the desktop may send it, with any
-// values: timers, the clock's change, power events. None reads through a pointer, calls a
+// values: timers, the clock's change, power events, a change of display scale. None reads through a pointer, calls a
 // function named by a parameter or changes a field. A handler sees every access violation in
 // this process while the messages arrive.
 LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info);
@@ -301,6 +301,10 @@ TEST_F(EditBoxes, ForgedMessagesFromAnotherThreadReadNoPointerAndChangeNoField) 
         {WM_POWERBROADCAST, 0x8013 /* PBT_POWERSETTINGCHANGE */, static_cast<LPARAM>(0x18), true},
         {WM_POWERBROADCAST, 0xFFFFFFFF, static_cast<LPARAM>(0xFFFFFFFF), true},
         {WM_APP + 1, 0, bait, true},
+        {0x02E0 /* WM_DPICHANGED */, 0, reinterpret_cast<LPARAM>(garbage), false},  // no DPI
+        {0x02E0, MAKEWPARAM(0xFFFF, 0xFFFF), static_cast<LPARAM>(0x10), false},
+        {0x02E0, MAKEWPARAM(144, 144), static_cast<LPARAM>(0x10), false},  // re-lays; reads no rectangle
+        {0x02E0, MAKEWPARAM(96, 96), static_cast<LPARAM>(0x18), true},
     };
     window_.SetTimerPeriod(1000);
     std::vector<std::string> before;
