@@ -8,7 +8,9 @@ and measures, for each start:
            percent of one core
   server   CPU time of the prefix's wineserver over the same seconds, percent of one core
 The order of the programs turns by one each round. Prints each start's figures, then the
-medians, the exe sizes and the ratios of the first program to each of the others. With
+medians, the exe sizes and the ratios of the first program to each of the others; with
+--goal NAME, whether the first program's private memory is within GOAL_PRIVATE_MIB of NAME's
+and its launch within GOAL_LAUNCH_RATIO times NAME's (medians). With
 --breakdown, also where the first program's private memory goes beyond each other's: the
 mappings (images, fonts, anonymous memory) with the largest differences, from the last round.
 """
@@ -26,6 +28,8 @@ import wineproc  # noqa: E402
 
 WINE = "/usr/lib/wine/wine" if os.path.exists("/usr/lib/wine/wine") else "wine"
 FIGURES = ["launch_ms", "pss_kib", "private_kib", "cpu_pct", "server_pct"]
+GOAL_PRIVATE_MIB = 1.0   # Kelvaro's private memory at most this much above the floor's
+GOAL_LAUNCH_RATIO = 1.2  # and its launch at most this many times the floor's
 
 
 def measure(name, exe, prefix, settle, idle):
@@ -69,7 +73,7 @@ def measure(name, exe, prefix, settle, idle):
 
 
 def show(label, figures):
-    return (f"{label:<10} launch {figures['launch_ms']:7.0f} ms   Pss {figures['pss_kib'] / 1024:6.2f} MiB"
+    return (f"{label:<12} launch {figures['launch_ms']:7.0f} ms   Pss {figures['pss_kib'] / 1024:6.2f} MiB"
             f"   private {figures['private_kib'] / 1024:6.2f} MiB   cpu {figures['cpu_pct']:6.3f} %"
             f"   wineserver {figures['server_pct']:6.3f} %")
 
@@ -82,8 +86,11 @@ def main():
     parser.add_argument("--idle", type=float, default=60.0)
     parser.add_argument("--settle", type=float, default=5.0)
     parser.add_argument("--breakdown", action="store_true", help="private memory by mapping")
+    parser.add_argument("--goal", metavar="NAME", help="the floor that the first program's goal is set against")
     args = parser.parse_args()
     programs = [tuple(p.split("=", 1)) for p in args.program]
+    if args.goal is not None and args.goal not in [name for name, _ in programs[1:]]:
+        parser.error(f"--goal {args.goal}: no such floor")
 
     print(f"footprint: {len(programs)} programs, {args.rounds} rounds, memory after {args.settle:g} s, "
           f"CPU over {args.idle:g} s of idling; one Wine prefix ({args.prefix})")
@@ -109,6 +116,15 @@ def main():
               f"(+{(a['pss_kib'] - b['pss_kib']) / 1024:.2f} MiB)   private {ratio['private_kib']:.2f}x "
               f"(+{(a['private_kib'] - b['private_kib']) / 1024:.2f} MiB)   cpu {ratio['cpu_pct']:.2f}x   "
               f"wineserver {ratio['server_pct']:.2f}x")
+
+    if args.goal is not None:
+        a, b = medians[first], medians[args.goal]
+        extra_mib = (a["private_kib"] - b["private_kib"]) / 1024
+        launch_ratio = a["launch_ms"] / b["launch_ms"]
+        print(f"\ngoal, {first} against {args.goal}: private +{extra_mib:.2f} MiB "
+              f"(at most +{GOAL_PRIVATE_MIB:.2f}): {'met' if extra_mib <= GOAL_PRIVATE_MIB else 'NOT met'}   "
+              f"launch {launch_ratio:.2f}x (at most {GOAL_LAUNCH_RATIO:.2f}x): "
+              f"{'met' if launch_ratio <= GOAL_LAUNCH_RATIO else 'NOT met'}")
 
     if args.breakdown:
         mine = results[first][-1]["mappings"]

@@ -6,10 +6,18 @@
  * default playback endpoint and registers a device-change listener once, and on every tick
  * reads three edit boxes, reads the endpoint's master level, shows it in a fourth edit box
  * and sets it again.
+ * bare_window_cc6.exe and bare_window_job_cc6.exe (FLOOR_CC6): bare_window.exe and
+ * bare_window_job.exe carrying Kelvaro's own manifest (src/ui/kelvaro.manifest, which asks for
+ * Common Controls 6, embedded through floor_cc6.rc as src/ui/resources.rc embeds it), with every
+ * edit box subclassed through comctl32's SetWindowSubclass as Kelvaro's edit fields are; the
+ * bare one gets a single edit box for that.
  */
 #define COBJMACROS
 #include <windows.h>
 
+#ifdef FLOOR_CC6
+#include <commctrl.h>
+#endif
 #ifdef FLOOR_JOB
 #include <initguid.h>
 #include <mmdeviceapi.h>
@@ -19,7 +27,24 @@
 enum { kWidth = 282, kHeight = 78, kTimer = 1 };
 
 #ifdef FLOOR_JOB
-static HWND g_edits[4];
+enum { kEdits = 4 };
+#else
+enum { kEdits = 1 };
+#endif
+#if defined FLOOR_JOB || defined FLOOR_CC6
+static HWND g_edits[kEdits];
+#endif
+
+#ifdef FLOOR_CC6
+/* A subclass that passes every message on, as Kelvaro's edit fields pass on all but a few. */
+static LRESULT CALLBACK EditSubclass(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    (void)ref;
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(w, EditSubclass, id);
+    return DefSubclassProc(w, msg, wp, lp);
+}
+#endif
+
+#ifdef FLOOR_JOB
 static IAudioEndpointVolume* g_volume;
 
 /* A listener that is told of device changes and does nothing with them. */
@@ -99,12 +124,16 @@ int WINAPI WinMain(HINSTANCE module, HINSTANCE prev, LPSTR cmd, int show) {
     main = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"bare", WS_POPUP | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
                            (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2, (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 4,
                            kWidth, kHeight, owner, NULL, module, NULL);
-#ifdef FLOOR_JOB
+#if defined FLOOR_JOB || defined FLOOR_CC6
     {
         int i;
-        for (i = 0; i < 4; ++i)
+        for (i = 0; i < kEdits; ++i) {
             g_edits[i] = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 8 + 68 * i, 9, 60, 22,
                                          main, NULL, module, NULL);
+#ifdef FLOOR_CC6
+            SetWindowSubclass(g_edits[i], EditSubclass, 1, 0);
+#endif
+        }
     }
 #endif
     SetTimer(main, kTimer, 1000, NULL);
