@@ -67,7 +67,6 @@ MainWindow::~MainWindow() { Destroy(); }
 
 bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
     events_ = &events;
-    guiThread_ = ::GetCurrentThreadId();
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     owner_.reset(CreateOwner(module));
 

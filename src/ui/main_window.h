@@ -116,7 +116,6 @@ private:
     HWND hwnd_ = nullptr;
     win::ScopedWindow owner_;
     MainWindowEvents* events_ = nullptr;
-    DWORD guiThread_ = 0;
     UINT taskbarCreated_ = 0;
     win::ScopedGdiObject font_;
     win::ScopedIcon bigIcon_;
