@@ -7,6 +7,7 @@ namespace {
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
+using GetDpiForSystemFn = UINT(WINAPI*)();
 
 template <typename Fn>
 Fn User32Function(const char* name) {
@@ -28,6 +29,15 @@ int WindowDpi(HWND window) {
     static const auto forWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
     if (forWindow && window) {
         const UINT dpi = forWindow(window);
+        if (dpi > 0) return static_cast<int>(dpi);
+    }
+    return ScreenDpi();
+}
+
+int SystemDpi() {
+    static const auto forSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
+    if (forSystem) {
+        const UINT dpi = forSystem();
         if (dpi > 0) return static_cast<int>(dpi);
     }
     return ScreenDpi();

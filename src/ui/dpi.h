@@ -9,6 +9,10 @@ namespace kelvaro::ui {
 // the screen's LOGPIXELSY (the system DPI). 96 when neither answers.
 int WindowDpi(HWND window);
 
+// The system DPI, which the notification area on the taskbar is drawn at: GetDpiForSystem
+// where the system has it, else the screen's LOGPIXELSY. 96 when neither answers.
+int SystemDpi();
+
 // The system's small-icon width (SM_CXSMICON) at that DPI: GetSystemMetricsForDpi where the
 // system has it, else the system-DPI value scaled to it.
 int SmallIconSize(int dpi);

@@ -51,7 +51,8 @@ TrayIcon::TrayIcon(HWND owner, ShellNotify shell)
     : owner_(owner), shell_(shell ? shell : &::Shell_NotifyIconA) {}
 
 void TrayIcon::Set(const std::vector<uint8_t>* iconBytes, const std::string* tip, int dpi) {
-    const int size = SmallIconSize(dpi > 0 ? dpi : WindowDpi(owner_));
+    // The icon is drawn in the notification area, at the system DPI, wherever the window is.
+    const int size = SmallIconSize(dpi > 0 ? dpi : SystemDpi());
     win::ScopedIcon fresh(iconBytes && !iconBytes->empty() ? IconFromIcoBytes(*iconBytes, size) : nullptr);
     const bool wasWanted = static_cast<bool>(icon_);
     const bool wasInArea = inArea_;

@@ -24,7 +24,8 @@ public:
 
     // Adds, changes or removes the icon: icon bytes (an ICO image set) and tip, or none to
     // remove. The previous icon handle is destroyed on every change or removal. The icon is
-    // made at the system's small-icon size for `dpi` (0: the screen's).
+    // made at the system's small-icon size for `dpi` (0: the system DPI, at which the
+    // notification area is drawn).
     void Set(const std::vector<uint8_t>* iconBytes, const std::string* tip, int dpi = 0);
     void Remove() { Set(nullptr, nullptr); }
     // The icon is wanted (Set with an icon, not removed since), whether or not the shell took it.
