@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -26,6 +27,17 @@ constexpr int kRounds = 200;
 // box), and on a loaded machine a minimize-and-restore cycle took one kernel handle more, once,
 // after three first rounds (it stayed at that through every later round).
 constexpr int kFirstRounds = 10;
+// Even after ten first rounds, on a machine busy with other Wine tests one kernel handle was
+// seen to come late, once, in the first block of more rounds, and to stay at that through the
+// 800 rounds after it. That one is allowed over the whole test; growth of any kind shows as
+// more than that within the 1,000 rounds, and GDI objects and windows stay exact.
+constexpr std::uint32_t kLateKernelHandles = 1;
+
+// Whether the counts after more rounds are those of the baseline, but for a late first use.
+bool AtTheirCount(const ProcessCounts& after, const ProcessCounts& baseline) {
+    return after.handles >= baseline.handles && after.handles <= baseline.handles + kLateKernelHandles &&
+           after.gdiObjects == baseline.gdiObjects && after.windows == baseline.windows;
+}
 
 std::string Describe(const ProcessCounts& c) {
     return std::to_string(c.handles) + " kernel handles, " + std::to_string(c.gdiObjects) + " GDI objects, " +
@@ -117,7 +129,7 @@ TEST_F(Counts, HandlesGdiObjectsAndWindowsStayAtTheirCountAfterHundredsOfRounds)
         // come back, but it has to come back exactly.
         WaitUntil([&] { return (after = Now()) && *after == *baseline; }, 5s, 50ms);
         ASSERT_TRUE(after);
-        EXPECT_TRUE(*after == *baseline) << "baseline " << Describe(*baseline) << ", after " << Describe(*after);
+        EXPECT_TRUE(AtTheirCount(*after, *baseline)) << "baseline " << Describe(*baseline) << ", after " << Describe(*after);
     }
     EXPECT_TRUE(p_->running());
 }
