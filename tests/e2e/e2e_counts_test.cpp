@@ -46,7 +46,7 @@ std::string Describe(const ProcessCounts& c) {
 
 class Counts : public ProgramTest {
 protected:
-    // The window shown, opaque, with no message box: the fade-in's workers are done.
+    // The window shown, opaque, with no message box: the fade-in is done.
     bool Settled() {
         return ::IsWindowVisible(main_) && LayeredAlpha(main_) == BYTE{255} && !FindMessageBox(p_->pid()) &&
                p_->sync();
@@ -125,8 +125,8 @@ TEST_F(Counts, HandlesGdiObjectsAndWindowsStayAtTheirCountAfterHundredsOfRounds)
         for (int i = 1; i <= kRounds; ++i) ASSERT_TRUE(op.round(i)) << "round " << i;
         ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
         std::optional<ProcessCounts> after;
-        // Workers of the last fade-in may still be ending: the count may take a moment to
-        // come back, but it has to come back exactly.
+        // What the last rounds started may still be ending: the count may take a moment to
+        // come back, but it has to come back.
         WaitUntil([&] { return (after = Now()) && *after == *baseline; }, 5s, 50ms);
         ASSERT_TRUE(after);
         EXPECT_TRUE(AtTheirCount(*after, *baseline)) << "baseline " << Describe(*baseline) << ", after " << Describe(*after);

@@ -1,5 +1,5 @@
 // End-to-end: where the main window appears and how its opacity rises, sampled from outside
-// while the program's fade workers run.
+// while the program fades in.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <tlhelp32.h>
@@ -162,7 +162,7 @@ TEST_F(Fade, ASecondFadeStartedDuringTheFirstRestartsItAndBothEndOpaque) {
     ASSERT_TRUE(::IsWindowVisible(main));
 
     EXPECT_TRUE(WaitUntil([&] { return sampler.Latest() == 255; }, 3000ms));
-    // Both chains of fade workers are over once the process is back to its idle threads.
+    // The fades leave no thread behind: the process is back to its idle threads.
     int threads = -1;
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -195,7 +195,7 @@ TEST_F(Fade, ASecondFadeStartedDuringTheFirstRestartsItAndBothEndOpaque) {
     EXPECT_LT(lowest, first.back().alpha);
     for (const size_t at : Drops(second))
         EXPECT_TRUE(at <= low || at == low + 2) << second[at - 1].alpha << " then " << second[at].alpha;
-    // The workers go on from there, not from where the first fade had got to.
+    // The fade goes on from there, not from where the first fade had got to.
     size_t next = low + 1;
     if (next + 1 < second.size() && second[next + 1].alpha < second[next].alpha) ++next;  // that one late step
     ASSERT_LT(next, second.size());

@@ -504,7 +504,7 @@ TEST_P(ChangeRightAfterARead, TheNewDefaultKeepsItsOwnLevel) {
 }
 
 // The change comes right after the matching tick's read: that refresh writes nothing, and
-// the target the worker sets next lands on the new default.
+// the target the schedule sets right after it lands on the new default.
 TEST_P(ChangeRightAfterARead, TheScheduleTargetLandsOnTheNewDefault) {
     Program& p = StartOnA();
     EndpointControl& e = p.endpoint();

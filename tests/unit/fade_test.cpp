@@ -12,7 +12,7 @@
 namespace kelvaro {
 namespace {
 
-// Runs one chain of fade workers to its end, as the workers do one after another; gives the
+// Runs a fade to its end, one step after another as the window's fade timer does; gives the
 // alphas computed.
 std::vector<int32_t> RunChain(FadeState& fade) {
     std::vector<int32_t> alphas;
@@ -39,7 +39,7 @@ TEST(FadeState, DefaultStepAppliesSevenToTwoFiftyTwoThenOpaque) {
 struct StepCase {
     int32_t step;
     int32_t effectiveStep;
-    std::size_t advances;  // workers that change the alpha before one finds it opaque
+    std::size_t advances;  // steps that change the alpha before one finds it opaque
     int32_t lastAlpha;
 };
 

@@ -1,5 +1,5 @@
 // The edit boxes of a real main window: when their text-changed handler runs, what typing
-// may put in them, and how a worker thread's field requests reach the GUI thread.
+// may put in them, and what messages from other threads with any values do to them.
 #include <windows.h>
 
 #include <gtest/gtest.h>

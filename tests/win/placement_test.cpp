@@ -72,8 +72,8 @@ protected:
         ASSERT_TRUE(w_->created);
         baselineThreads_ = ThreadsOfThisProcess();
     }
-    // No fade worker may outlive its fade.
-    void ExpectNoFadeWorkersLeft() {
+    // A fade starts no thread, and none outlives it.
+    void ExpectNoFadeThreadsLeft() {
         const bool gone = PumpUntil([&] { return ThreadsOfThisProcess() <= baselineThreads_; }, 1000);
         EXPECT_TRUE(gone) << ThreadsOfThisProcess() << " threads, " << baselineThreads_ << " before the fade";
         PumpFor(100);
@@ -126,7 +126,7 @@ TEST_F(Placement, FadeRisesFromTwoToOpaque) {
         }
     }
     EXPECT_GE(watch.msToOpaque, 300u) << "about half a second, not at once";
-    ExpectNoFadeWorkersLeft();
+    ExpectNoFadeThreadsLeft();
     EXPECT_EQ(AlphaOf(hwnd()), 255);
     EXPECT_TRUE(Layered(hwnd())) << "the window stays layered";
 }
@@ -144,12 +144,12 @@ TEST_F(Placement, SecondFadeDuringAFadeRestartsFromTwoAndBothEndOpaque) {
     ASSERT_TRUE(watch.opaque);
     std::string seen;
     for (const int a : watch.alphas) seen += std::to_string(a) + " ";
-    // A worker of the first chain may still apply the alpha it had computed, but from then on
-    // the fade goes on from the restart.
+    // The alpha the first fade had reached may still be seen once, but from then on the fade
+    // goes on from the restart.
     bool restarted = false;
     for (size_t i = 1; i < watch.alphas.size(); ++i) restarted = restarted || watch.alphas[i] < midway;
     EXPECT_TRUE(restarted) << "alphas after the second fade began: " << seen << "(midway " << midway << ")";
-    ExpectNoFadeWorkersLeft();
+    ExpectNoFadeThreadsLeft();
     PumpFor(100);
     EXPECT_EQ(AlphaOf(hwnd()), 255) << "no chain went on after the end";
 }
@@ -157,7 +157,7 @@ TEST_F(Placement, SecondFadeDuringAFadeRestartsFromTwoAndBothEndOpaque) {
 TEST_F(Placement, LaterFadeStartsAgainFromTwo) {
     FadeInWindow(w_->window, 0);
     ASSERT_TRUE(WatchFade(hwnd(), 2000).opaque);
-    ExpectNoFadeWorkersLeft();
+    ExpectNoFadeThreadsLeft();
     ASSERT_TRUE(Layered(hwnd()));
     FadeInWindow(w_->window, 0);
     const int restart = AlphaOf(hwnd());
@@ -166,7 +166,7 @@ TEST_F(Placement, LaterFadeStartsAgainFromTwo) {
     const FadeWatch watch = WatchFade(hwnd(), 2000);
     EXPECT_TRUE(watch.opaque);
     EXPECT_GE(watch.alphas.size(), 3u);
-    ExpectNoFadeWorkersLeft();
+    ExpectNoFadeThreadsLeft();
 }
 
 TEST_F(Placement, LargeStepReachesOpaqueInOneStep) {
@@ -174,7 +174,7 @@ TEST_F(Placement, LargeStepReachesOpaqueInOneStep) {
     const FadeWatch watch = WatchFade(hwnd(), 1000);
     ASSERT_TRUE(watch.opaque);
     for (const int a : watch.alphas) EXPECT_TRUE(a == 2 || a == 255) << a;
-    ExpectNoFadeWorkersLeft();
+    ExpectNoFadeThreadsLeft();
 }
 
 TEST(SetWindowAlpha, OutOfRangeAppliesOpaqueAndStyleBecomesLayeredAlone) {

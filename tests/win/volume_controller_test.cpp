@@ -334,7 +334,7 @@ TEST_F(ControllerOnCoreAudio, ALevelReadIsReappliedOnlyOnTheDeviceItCameFrom) {
     }
 }
 
-// The schedule's worker sets the target while the bound device goes away: the set reports
+// The schedule sets the target while the bound device goes away: the set reports
 // it invalidated, and the target is set once more on the new default.
 TEST_F(ControllerOnCoreAudio, ATargetSetAsTheDeviceGoesAwayLandsOnTheNewDefault) {
     Endpoint().SetLevel(Device::B, 0.64f);
