@@ -44,9 +44,6 @@ std::optional<IcoImage> Find(const uint8_t* bytes, size_t length, int size, Pick
     return best;
 }
 
-}  // namespace
-
-namespace {
 constexpr size_t kHeaderBytes = 6, kGroupEntryBytes = 14, kFileEntryBytes = 16;
 
 void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
@@ -58,6 +55,7 @@ size_t GroupCount(const uint8_t* group, size_t length) {
     const size_t count = ReadLe(group + 4, 2);
     return length >= kHeaderBytes + count * kGroupEntryBytes ? count : 0;
 }
+
 }  // namespace
 
 std::optional<uint16_t> IconGroupEntryId(const uint8_t* group, size_t length, size_t index) {

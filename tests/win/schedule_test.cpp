@@ -197,6 +197,17 @@ protected:
         events_.Clear();
     }
 
+    // A target of 20 and the time 21:00:00 on 2031-03-09 in the fields, seen by one tick
+    // `before` seconds ahead of it; the sets so far forgotten. Gives that time.
+    int64_t SetNinePmSeenAhead(int64_t before) {
+        window_.SetText(Control::目标音量, "20");
+        const int64_t at = CalendarTimeOfLocal(2031, 3, 9, 21, 0, 0);
+        Prepare("21", "0", "0", at - before);
+        Tick(at - before);
+        endpoint_.Clear();
+        return at;
+    }
+
     // One tick at the clock's time; the change, if any, is made before it returns.
     void Tick(int64_t now) {
         g_now = now;
@@ -267,11 +278,7 @@ TEST_F(ScheduleTick, BlankTimeFieldsSetNoTimeAndFireNever) {
 // Ticks that come late, through the clock: the second the fields name was passed between two
 // ticks, and the later tick makes the change once; the ticks after it make none.
 TEST_F(ScheduleTick, ALateTickMakesTheChangeOnceAfterItsRefresh) {
-    window_.SetText(Control::目标音量, "20");
-    const int64_t at = CalendarTimeOfLocal(2031, 3, 9, 21, 0, 0);
-    Prepare("21", "0", "0", at - 2);
-    Tick(at - 2);
-    endpoint_.Clear();
+    const int64_t at = SetNinePmSeenAhead(2);
     Tick(at + 40);  // 42 s later: the program was held, or the computer asleep
     EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(20)}));
     endpoint_.Clear();
@@ -282,11 +289,7 @@ TEST_F(ScheduleTick, ALateTickMakesTheChangeOnceAfterItsRefresh) {
 // After a resume the device may come back seconds late: a change that found no device is
 // tried again at each tick, until a device is there, and given up after a minute of ticks.
 TEST_F(ScheduleTick, AChangeWithoutADeviceIsTriedAgainForAMinute) {
-    window_.SetText(Control::目标音量, "20");
-    const int64_t at = CalendarTimeOfLocal(2031, 3, 9, 21, 0, 0);
-    Prepare("21", "0", "0", at - 1);
-    Tick(at - 1);
-    endpoint_.Clear();
+    const int64_t at = SetNinePmSeenAhead(1);
     endpoint_.present = false;
     endpoint_.stale = true;
     for (int64_t t = at; t < at + 5; ++t) Tick(t);

@@ -175,6 +175,14 @@ std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
     return names;
 }
 
+
+// The file opened for reading by this process as another program would hold it: with the
+// sharing given (0: none), so that a write, or also a read, of it is refused meanwhile.
+win::ScopedFileHandle Hold(const std::wstring& file, DWORD share) {
+    return win::ScopedFileHandle(
+        ::CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 // A write that cannot be made changes nothing and leaves no file of its own behind.
 TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
     TempFolder folder(L"write-fails");
@@ -192,8 +200,7 @@ TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
     {
         // Held open by someone who lets nobody read it: it cannot be read, so it is not replaced
         // by a file that would hold only the key written.
-        win::ScopedFileHandle held(
-            ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        win::ScopedFileHandle held = Hold(file, 0);
         ASSERT_TRUE(held);
         EXPECT_EQ(ReadSetting(dir, kHour), "");
         WriteSetting(dir, kMinute, "5");
@@ -220,8 +227,7 @@ TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
     const std::string original = kHeader + Line(kHour, "7") + Line(kMinute, "30");
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
     {
-        win::ScopedFileHandle held(
-            ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        win::ScopedFileHandle held = Hold(file, FILE_SHARE_READ);
         ASSERT_TRUE(held);
         WriteSetting(dir, kHour, "8");
         RetryHeldSettings();
@@ -229,8 +235,7 @@ TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
         EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
     }
     {
-        win::ScopedFileHandle held(
-            ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        win::ScopedFileHandle held = Hold(file, 0);
         ASSERT_TRUE(held);
         WriteSetting(dir, kTarget, "20");
         RetryHeldSettings();
@@ -254,8 +259,7 @@ TEST(SettingsFile, EmptyValuesOfAFileThatCouldNotBeReadAreNeverWrittenToIt) {
     const std::string original = kHeader + Line(kHour, "7") + Line(kTarget, "20");
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
     {
-        win::ScopedFileHandle held(
-            ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        win::ScopedFileHandle held = Hold(file, 0);
         ASSERT_TRUE(held);
         const DWORD start = ::GetTickCount();
         EXPECT_EQ(ReadSetting(dir, kHour), "");
