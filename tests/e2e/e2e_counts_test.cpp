@@ -1,5 +1,6 @@
 // Nothing grows: the real program's kernel handles, GDI objects and windows are back at their
-// count after hundreds more rounds of each thing a user does with it. The first rounds of each
+// count after hundreds more rounds of each thing a user does with it, each thing a test of its
+// own. The first rounds of each
 // may allocate once (the first message box, the first tray icon); the counts after them are
 // the baseline.
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Rounds after the first ones: a leak of anything in every round, or in every tenth, shows many
+// times over. A close-box round (a message box made, answered and gone) takes several times as
+// long as the others, so it has half as many.
 constexpr int kRounds = 200;
+constexpr int kCloseBoxRounds = 100;
 // First use may take more than one round: a message box answered before it was ever painted
 // has not yet made what painting makes once (seen as one GDI object more, once, at a later
 // box), and on a loaded machine a minimize-and-restore cycle took one kernel handle more, once,
@@ -29,8 +33,8 @@ constexpr int kRounds = 200;
 constexpr int kFirstRounds = 10;
 // Even after ten first rounds, on a machine busy with other Wine tests one kernel handle was
 // seen to come late, once, in the first block of more rounds, and to stay at that through the
-// 800 rounds after it. That one is allowed over the whole test; growth of any kind shows as
-// more than that within the 1,000 rounds, and GDI objects and windows stay exact.
+// 800 rounds after it. That one is allowed; growth of any kind shows as more than that within
+// the rounds, and GDI objects and windows stay exact.
 constexpr std::uint32_t kLateKernelHandles = 1;
 
 // Whether the counts after more rounds are those of the baseline, but for a late first use.
@@ -84,25 +88,39 @@ protected:
     HWND main_ = nullptr;
 };
 
-TEST_F(Counts, HandlesGdiObjectsAndWindowsStayAtTheirCountAfterHundredsOfRounds) {
+// One CTest test for each thing a user does, so that the rounds of all of them run side by side.
+enum class Operation { TrayToggle, MinimizeAndRestore, CloseAnsweredNo, WriteCurrent, WriteTimes };
+struct OperationCase {
+    const char* name;
+    const char* what;
+    Operation op;
+    int rounds = kRounds;
+};
+void PrintTo(const OperationCase& c, std::ostream* os) { *os << c.name; }
+
+class CountsOf : public Counts, public ::testing::WithParamInterface<OperationCase> {
+protected:
+    bool Round(int i) {
+        switch (GetParam().op) {
+            case Operation::TrayToggle: return TrayToggle();
+            case Operation::MinimizeAndRestore: return MinimizeAndRestore();
+            case Operation::CloseAnsweredNo: return CloseAnsweredNo();
+            case Operation::WriteCurrent: return WriteCurrent(i);
+            case Operation::WriteTimes: return WriteTimes(i);
+        }
+        return false;
+    }
+};
+
+TEST_P(CountsOf, HandlesGdiObjectsAndWindowsStayAtTheirCountAfterHundredsOfRounds) {
     p_ = &Start();
     main_ = p_->mainWindow();
     ASSERT_TRUE(WaitUntil([&] { return Settled(); })) << "the first-run window did not come up";
+    const char* what = GetParam().what;
 
-    const struct {
-        const char* what;
-        std::function<bool(int)> round;
-    } operations[] = {
-        {"tray toggles", [&](int) { return TrayToggle(); }},
-        {"minimize-and-restore cycles", [&](int) { return MinimizeAndRestore(); }},
-        {"close-box rounds answered No", [&](int) { return CloseAnsweredNo(); }},
-        {"writes of 当前", [&](int i) { return WriteCurrent(i); }},
-        {"writes of the time fields", [&](int i) { return WriteTimes(i); }},
-    };
-
-    for (const auto& op : operations) {
-        SCOPED_TRACE(std::string("first rounds of ") + op.what);
-        for (int i = 0; i < kFirstRounds; ++i) ASSERT_TRUE(op.round(i)) << "round " << i;
+    {
+        SCOPED_TRACE(std::string("first rounds of ") + what);
+        for (int i = 0; i < kFirstRounds; ++i) ASSERT_TRUE(Round(i)) << "round " << i;
     }
     ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
     // The baseline: two readings alike, a while apart.
@@ -120,19 +138,31 @@ TEST_F(Counts, HandlesGdiObjectsAndWindowsStayAtTheirCountAfterHundredsOfRounds)
     ASSERT_GT(baseline->gdiObjects, 0u);
     std::printf("baseline after the first rounds: %s\n", Describe(*baseline).c_str());
 
-    for (const auto& op : operations) {
-        SCOPED_TRACE(std::to_string(kRounds) + " more " + op.what);
-        for (int i = 1; i <= kRounds; ++i) ASSERT_TRUE(op.round(i)) << "round " << i;
-        ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
-        std::optional<ProcessCounts> after;
-        // What the last rounds started may still be ending: the count may take a moment to
-        // come back, but it has to come back.
-        WaitUntil([&] { return (after = Now()) && *after == *baseline; }, 5s, 50ms);
-        ASSERT_TRUE(after);
-        EXPECT_TRUE(AtTheirCount(*after, *baseline)) << "baseline " << Describe(*baseline) << ", after " << Describe(*after);
+    const int rounds = GetParam().rounds;
+    {
+        SCOPED_TRACE(std::to_string(rounds) + " more " + what);
+        for (int i = 1; i <= rounds; ++i) ASSERT_TRUE(Round(i)) << "round " << i;
     }
+    ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+    std::optional<ProcessCounts> after;
+    // What the last rounds started may still be ending: the count may take a moment to come
+    // back, but it has to come back.
+    WaitUntil([&] { return (after = Now()) && *after == *baseline; }, 5s, 50ms);
+    ASSERT_TRUE(after);
+    std::printf("after %d more %s: %s\n", rounds, what, Describe(*after).c_str());
+    EXPECT_TRUE(AtTheirCount(*after, *baseline)) << "baseline " << Describe(*baseline) << ", after " << Describe(*after);
     EXPECT_TRUE(p_->running());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, CountsOf,
+    ::testing::Values(OperationCase{"TrayToggles", "tray toggles", Operation::TrayToggle},
+                      OperationCase{"MinimizeAndRestore", "minimize-and-restore cycles", Operation::MinimizeAndRestore},
+                      OperationCase{"CloseAnsweredNo", "close-box rounds answered No", Operation::CloseAnsweredNo,
+                                    kCloseBoxRounds},
+                      OperationCase{"WritesOfCurrent", "writes of 当前", Operation::WriteCurrent},
+                      OperationCase{"WritesOfTheTimeFields", "writes of the time fields", Operation::WriteTimes}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvaro::e2e

@@ -74,12 +74,16 @@ TEST_F(SettingsSaves, AnEditMadeWhileAnotherProcessHoldsTheFileIsSavedOnceItLets
 // The program killed at random moments while another thread of the test keeps editing the
 // target: after every kill Kelvaro.ini holds whole settings with one of the targets written,
 // and the next start leaves nothing but the exe and the file in the folder.
-TEST_F(SettingsSaves, AProgramKilledWhileItSavesKeepsItsFile) {
-    constexpr int kKills = 40;
+// The 40 kills run as four tests of ten, side by side, each with moments of its own.
+constexpr int kKillShards = 4;
+class SettingsSavesKilled : public Scenario, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SettingsSavesKilled, AProgramKilledWhileItSavesKeepsItsFile) {
+    constexpr int kKills = 40 / kKillShards;
     LaunchOptions o;
     o.runName = RunName();
     o.settings = SettingsBytes({{kKeyHour, "1"}, {kKeyMinute, "2"}, {kKeySecond, "3"}, {kKeyTarget, "0"}});
-    std::mt19937 random(20261224);
+    std::mt19937 random(20261224 + GetParam());
     std::uniform_int_distribution<int> delayMs(0, 25);
     int kills = 0, lost = 0, leftMoment = 0, leftAfterStart = 0, broken = 0;
     long long edits = 0;
@@ -142,6 +146,7 @@ TEST_F(SettingsSaves, AProgramKilledWhileItSavesKeepsItsFile) {
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(kills, kKills);
 }
+INSTANTIATE_TEST_SUITE_P(Shards, SettingsSavesKilled, ::testing::Range(0, kKillShards));
 
 }  // namespace
 }  // namespace kelvaro::e2e::scenario
