@@ -116,9 +116,16 @@ public:
         thread_.join();
     }
     HWND window() const { return window_; }
+    // Asked again until it has it: on a busy machine the activation of a window that was shown
+    // just before can still arrive after the first request and take the foreground back.
     bool take() {
-        ::SetForegroundWindow(window_);
-        return WaitUntil([&] { return ::GetForegroundWindow() == window_; }, 2000ms);
+        return WaitUntil(
+            [&] {
+                if (::GetForegroundWindow() == window_) return true;
+                ::SetForegroundWindow(window_);
+                return false;
+            },
+            2000ms, Ms{20});
     }
 
 private:
