@@ -106,13 +106,16 @@ TEST(LocalTimeOf, GivesTheLocalFieldsBeforeAndAfter2038) {
 // ---- Ticks on a real main window ----
 
 // The endpoint in memory: its level and the levels set, in order; it can be absent (no
-// device), and tells when its source was closed.
+// device), refuse sets, be replaced by another default device, and tells when its source was
+// closed.
 struct Endpoint {
     float level = 0.5f;
     std::vector<float> sets;
     bool present = true;
     bool stale = false;  // the device went away: the controller lets its binding go
     bool closed = false;
+    long refuseSets = 0;          // non-zero: sets fail with it and change nothing
+    std::wstring device = L"A";   // the default device's identifier
 
     std::vector<float> Sets() const { return sets; }
     void Clear() { sets.clear(); }
@@ -126,6 +129,7 @@ public:
         return 0;
     }
     long SetMasterLevel(float level) override {
+        if (e_.refuseSets) return e_.refuseSets;
         e_.level = level;
         e_.sets.push_back(level);
         return 0;
@@ -136,6 +140,7 @@ public:
         mute = false;
         return 0;
     }
+    std::wstring DeviceId() const override { return e_.device; }
 
 private:
     Endpoint& e_;
@@ -151,6 +156,7 @@ public:
         return 0;
     }
     bool TakeStale() override { return std::exchange(e_.stale, false); }
+    void Renew() override {}
     void Close() override { e_.closed = true; }
 
 private:
