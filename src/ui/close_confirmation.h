@@ -10,8 +10,8 @@ namespace kelvaro::ui {
 
 // Asks the close question in a box centred over the window; gives whether the answer is Yes.
 bool AskToEnd(HWND window);
-// While the question is up: brings its box (the window's last active owned popup) to the
-// front. Nothing when the window owns no shown popup.
+// While the question is up: brings its box (the shown window of this thread that the window
+// owns) to the front. Nothing when the window owns no shown window.
 void BringQuestionToFront(HWND window);
 
 // A one-shot WH_CBT hook on the window's thread (0: the thread that made it) that centres the

@@ -683,5 +683,30 @@ TEST_F(DayChange, ANewDefaultDeviceTwoSecondsAfterTheChangeGetsTheTarget) {
     EXPECT_EQ(e.Level(Device::A), LevelOf(20));
 }
 
+// The audio service restarted a second before the chosen one (a driver update): the program's
+// endpoint and its enumerator are the old service's. The change lands through a new
+// enumerator within two ticks, and its new device-change registration hears a headset that
+// becomes the default two seconds later, which gets the target too.
+TEST_F(DayChange, AfterARestartOfTheAudioServiceTheChangeLandsThroughANewEnumerator) {
+    Program& p = StartWithTarget20();
+    EndpointControl& e = p.endpoint();
+    const std::uint64_t at = ScheduleInThreeSeconds(p);
+    ASSERT_TRUE(WaitUntil([&] { return UtcNow() >= at - kTicksPerSecond + 300 * kTicksPerMs; }, 4000ms));
+    const fake_endpoint::Counters before = e.GetCounters();
+    e.RestartService(static_cast<long>(0x88890010u) /* AUDCLNT_E_SERVICE_NOT_RUNNING */);
+
+    EXPECT_TRUE(WaitUntil([&] { return e.Level(Device::A) == LevelOf(20); }, 4000ms)) << "the change never landed";
+    EXPECT_LT(UtcNow(), at + 3 * kTicksPerSecond) << "later than the second tick after the chosen second";
+    const fake_endpoint::Counters after = e.GetCounters();
+    EXPECT_EQ(after.createInstance - before.createInstance, 1) << "not one new enumerator";
+    EXPECT_EQ(after.registeredCallbacks, 1) << "the new enumerator's device-change registration";
+    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "20"; }, 2500ms)) << Shown(p, Control::当前);
+
+    e.SetDefault(Device::B);
+    ASSERT_TRUE(e.WaitForNotifications()) << "the program has no device notifications registered";
+    EXPECT_TRUE(WaitUntil([&] { return e.Level(Device::B) == LevelOf(20); }, 3000ms)) << "B kept its level";
+    EXPECT_EQ(e.GetCounters().createInstance, after.createInstance) << "made anew while it worked";
+}
+
 }  // namespace
 }  // namespace kelvaro::e2e::scenario
