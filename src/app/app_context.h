@@ -27,6 +27,8 @@ struct AppContext {
     int64_t (*scheduleClock)() = nullptr;
     // When the day's change was last made, tick by tick.
     DailySchedule schedule{};
+    // True while the close question is up: one question at a time.
+    bool askingToEnd = false;
 };
 
 }  // namespace kelvaro

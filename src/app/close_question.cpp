@@ -4,20 +4,29 @@
 #include "ui/close_confirmation.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
-#include "ui/window_rules.h"
 
 namespace kelvaro {
 
 void OnCloseClicked(AppContext& app) {
+    // A close request while the question is up (a posted WM_CLOSE, Alt+F4 on the box's
+    // owner) asks nothing more: the one question stays, and is brought to the front.
+    if (app.askingToEnd) {
+        ui::BringQuestionToFront(app.window.Handle());
+        return;
+    }
     ui::MainWindow& w = app.window;
     w.SetVisible(false);
-    if (ui::AskToEnd(w.Handle())) {
+    app.askingToEnd = true;
+    const bool end = ui::AskToEnd(w.Handle());
+    app.askingToEnd = false;
+    if (end) {
         app.tray.Remove();
         app.exitProgram(0);
         return;
     }
-    w.SetWindowState(static_cast<int32_t>(WindowState::Minimized));  // hidden: only recorded
-    // The program keeps running: it must stay reachable from the tray.
+    // The program keeps running, its window hidden (never minimized: a minimized window of
+    // this program has no taskbar button) and reachable from the tray.
+    w.SetVisible(false);
     if (!app.tray.Shown()) ShowTrayIcon(app);
 }
 

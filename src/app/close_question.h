@@ -6,7 +6,8 @@
 namespace kelvaro {
 
 // Clicked handler of 关闭: hides the window and asks. Yes takes the tray icon down and ends
-// the program; No leaves it running, reachable from the tray icon.
+// the program; No leaves it running, its window hidden, reachable from the tray icon. While
+// the question is up, another close request brings it to the front and asks nothing.
 void OnCloseClicked(AppContext& app);
 
 }  // namespace kelvaro

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/current_volume_rules.h"
 #include "text/text_to_int_rules.h"
 #include "ui/main_window.h"
 #include "volume/volume_controller.h"
@@ -19,7 +20,10 @@ constexpr int32_t kUnknownVolume = -1;
 
 void RefreshCurrentVolume(AppContext& app) {
     const VolumeReading reading = app.volume.ReadVolume();
-    app.window.ShowText(Control::当前, std::to_string(reading.percent));
+    // A field that already shows the volume keeps its text, caret and selection: the user
+    // may be typing in it.
+    if (!FieldShowsVolume(app.window.Text(Control::当前), reading.percent, app.window.HasFocus(Control::当前)))
+        app.window.ShowText(Control::当前, std::to_string(reading.percent));
     // Keeps the device at the level shown; a level read from one device is never written to
     // another, and an unknown one is written nowhere.
     app.volume.ReapplyVolume(reading);

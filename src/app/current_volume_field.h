@@ -6,8 +6,9 @@
 namespace kelvaro {
 
 // Shows the volume read (0..100, or -1 when it is not known) as decimal text in 当前, without
-// running the field's handler, and then sets the level shown again on the device it was read
-// from, and nowhere else (nothing for -1).
+// running the field's handler, unless the field already shows it (FieldShowsVolume: then the
+// text, caret and selection are left alone); then sets the level read again on the device it
+// was read from, and nowhere else (nothing for -1).
 void RefreshCurrentVolume(AppContext& app);
 
 // The text-changed handler of 当前: a value above 100 becomes "100" (nested run); -1, the

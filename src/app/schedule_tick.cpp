@@ -11,15 +11,29 @@ namespace kelvaro {
 using ui::Control;
 
 void OnScheduleTick(AppContext& app) {
+    // Binding that keeps failing may be the audio service's restart: the enumerator is made
+    // anew, once a tick at most.
+    app.volume.RenewIfBindingKeepsFailing();
     // The fields as they stand at this tick; while the three time fields are blank no time is set.
     const std::optional<TimeOfDay> at = ScheduledTimeOf(
         app.window.Text(Control::编辑框_时), app.window.Text(Control::编辑框_分), app.window.Text(Control::编辑框_秒));
     const int64_t now = app.scheduleClock ? app.scheduleClock() : SystemCalendarTime();
-    const bool changeDue = app.schedule.Tick(LocalClockOf(now), at);
+    const std::optional<LocalSeconds> reading = LocalClockOf(now);
+    const bool changeDue = app.schedule.Tick(reading, at);
     // 当前 shows the volume before the change; the change comes after, so the refresh does not
-    // undo it, and the next tick shows it.
+    // undo it, and the next tick shows it. The refresh also binds a new default device.
     RefreshCurrentVolume(app);
-    if (changeDue) app.schedule.Made(ApplyTargetVolume(app) != -1);
+    if (changeDue) {
+        const bool landed = TargetVolumeLanded(ApplyTargetVolume(app));
+        app.schedule.Made(landed);
+        if (landed) app.schedule.FollowedTo(app.volume.BoundDevice());
+        return;
+    }
+    // In the minute after the change, a new default device (a headset back after a wake-up)
+    // gets it too.
+    const std::wstring device = app.volume.BoundDevice();
+    if (app.schedule.FollowsTo(reading, device) && TargetVolumeLanded(ApplyTargetVolume(app)))
+        app.schedule.FollowedTo(device);
 }
 
 int32_t ApplyTargetVolume(AppContext& app) {
@@ -28,5 +42,7 @@ int32_t ApplyTargetVolume(AppContext& app) {
     const int32_t target = TextToInt(app.window.Text(Control::目标音量));
     return app.volume.SetVolume(target, 0, false);
 }
+
+bool TargetVolumeLanded(int32_t result) { return result >= 0; }
 
 }  // namespace kelvaro

@@ -10,11 +10,17 @@
 namespace kelvaro {
 
 // Handler of the timer 时钟1: reads the time fields and the clock, refreshes 当前, then makes
-// the day's change when this tick is to make it (DailySchedule).
+// the day's change when this tick is to make it (DailySchedule), or makes it again on a new
+// default device in the minute after it landed.
 void OnScheduleTick(AppContext& app);
 
 // The change itself: bounds the target field to 100 (its handler saves it) and sets the
-// volume to its value. Gives SetVolume's result: -1 when no device could be bound.
+// volume to its value. Gives SetVolume's result: -1 when no device could be bound, else the
+// endpoint's HRESULT.
 int32_t ApplyTargetVolume(AppContext& app);
+
+// Whether ApplyTargetVolume's result means the device took the level: only then is the
+// change made (DailySchedule::Made(true)); a refused set is tried again like a missing device.
+bool TargetVolumeLanded(int32_t result);
 
 }  // namespace kelvaro

@@ -1,6 +1,7 @@
 #include "app/tray_actions.h"
 
 #include "app/placement.h"
+#include "ui/close_confirmation.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "ui/window_rules.h"
@@ -24,6 +25,12 @@ void MinimizeToTray(AppContext& app) {
 }
 
 void OnTrayEvent(AppContext& app, int32_t kind) {
+    // While the close question is up the window stays hidden behind it: a click brings the
+    // question to the front, to be answered.
+    if (app.askingToEnd) {
+        ui::BringQuestionToFront(app.window.Handle());
+        return;
+    }
     if (app.window.Visible()) {
         app.window.SetVisible(false);  // hidden, not minimized
         ShowTrayIcon(app);

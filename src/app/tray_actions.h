@@ -14,7 +14,8 @@ void ShowTrayIcon(AppContext& app);
 // Clicked handler of 最小化: tray icon up, minimize, hide.
 void MinimizeToTray(AppContext& app);
 
-// Tray-event handler: a shown window is hidden (not minimized); a hidden one restored.
+// Tray-event handler: a shown window is hidden (not minimized); a hidden one restored. While
+// the close question is up, the question is brought to the front instead.
 void OnTrayEvent(AppContext& app, int32_t kind);
 
 // Brings the window back from the tray: centred, fading in, shown, 当前 refreshed.

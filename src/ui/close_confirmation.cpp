@@ -54,7 +54,26 @@ LRESULT CALLBACK MessageBoxCentringHook(int code, WPARAM wp, LPARAM lp) noexcept
     return 0;
 }
 
+// Finds a shown window of this thread owned by the window in the search.
+struct OwnedPopupSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindOwnedPopup(HWND w, LPARAM lp) noexcept {
+    auto* search = reinterpret_cast<OwnedPopupSearch*>(lp);
+    if (::GetWindow(w, GW_OWNER) != search->owner || !::IsWindowVisible(w)) return TRUE;
+    search->found = w;
+    return FALSE;
+}
+
 }  // namespace
+
+void BringQuestionToFront(HWND window) {
+    OwnedPopupSearch search{window, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindOwnedPopup, reinterpret_cast<LPARAM>(&search));
+    if (search.found) ::SetForegroundWindow(search.found);
+}
 
 bool AskToEnd(HWND window) {
     SetMessageBoxHook(window, 0);

@@ -54,6 +54,12 @@ void EditField::ShowText(std::string_view gbk) {
     ::SetWindowTextW(hwnd_, ToUtf16(gbk).c_str());
     --setting_;
     last_ = Text();
+    // The new text puts the caret before its first character; in a box the user is typing
+    // in, what they type next goes after it.
+    if (::GetFocus() == hwnd_) {
+        const int end = ::GetWindowTextLengthW(hwnd_);
+        ::SendMessageW(hwnd_, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+    }
 }
 
 void EditField::OnEditChanged() {

@@ -29,6 +29,7 @@ public:
     std::string Text() const;              // GBK; empty for an empty box
     void SetText(std::string_view gbk);    // replaces the text, then runs the handler once
     void ShowText(std::string_view gbk);   // replaces the text and runs no handler
+                                           // (with the focus, the caret goes to its end)
 
     // The box's EN_CHANGE, forwarded by the parent window.
     void OnEditChanged();

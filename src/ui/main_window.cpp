@@ -324,6 +324,11 @@ void MainWindow::ShowText(Control field, std::string_view gbk) {
     if (EditField* e = EditOf(field)) e->ShowText(gbk);
 }
 
+bool MainWindow::HasFocus(Control field) const {
+    const EditField* e = EditOf(field);
+    return e && e->Handle() && ::GetFocus() == e->Handle();
+}
+
 void MainWindow::SetTimerPeriod(int32_t ms) {
     timerPeriod_ = ms > 0 ? ms : 0;
     if (timerPeriod_ == 0) {

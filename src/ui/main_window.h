@@ -82,6 +82,8 @@ public:
     std::string Text(Control field) const;
     void SetText(Control field, std::string_view gbk);
     void ShowText(Control field, std::string_view gbk);
+    // Whether the edit box has the keyboard focus: what is typed goes into it.
+    bool HasFocus(Control field) const;
 
     // The timer 时钟1: a positive period starts it, 0 or less stops it. A period of 1000 ms
     // ticks just after each whole second of the clock, once per clock second; it is armed

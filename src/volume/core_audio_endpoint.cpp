@@ -81,7 +81,8 @@ private:
 
 class CoreAudioEndpoint final : public AudioEndpoint {
 public:
-    explicit CoreAudioEndpoint(ComPtr<IAudioEndpointVolume> volume) : volume_(std::move(volume)) {}
+    CoreAudioEndpoint(ComPtr<IAudioEndpointVolume> volume, std::wstring id)
+        : volume_(std::move(volume)), id_(std::move(id)) {}
 
     long GetMasterLevel(float& level) override {
         return volume_ ? volume_->GetMasterVolumeLevelScalar(&level) : 0;
@@ -102,9 +103,11 @@ public:
         if (SUCCEEDED(hr)) mute = state != FALSE;
         return hr;
     }
+    std::wstring DeviceId() const override { return id_; }
 
 private:
     ComPtr<IAudioEndpointVolume> volume_;
+    std::wstring id_;
 };
 
 class CoreAudioSource final : public AudioEndpointSource {
@@ -118,24 +121,26 @@ public:
                 const HRESULT hr = CreateEnumerator();
                 if (hr != S_OK) return hr;
             }
+            // A registration refused before is asked for again: without it a new default
+            // device would go unnoticed.
+            if (!registered_) Register();
             ComPtr<IMMDevice> device;
             const HRESULT r = enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, &device);
             if (!device) return r;
 
+            std::wstring text;
             LPWSTR id = nullptr;
             if (SUCCEEDED(device->GetId(&id)) && id) {
-                std::wstring text(id);
+                text = id;
                 ::CoTaskMemFree(id);
-                watch_->Watch(std::move(text));
-            } else {
-                watch_->Watch(std::wstring());
             }
+            watch_->Watch(text);
 
             ComPtr<IAudioEndpointVolume> volume;
             const HRESULT a = device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
                                                reinterpret_cast<void**>(volume.GetAddressOf()));
             if (!volume) return a;
-            endpoint = std::make_unique<CoreAudioEndpoint>(std::move(volume));
+            endpoint = std::make_unique<CoreAudioEndpoint>(std::move(volume), std::move(text));
             return S_OK;
         } catch (...) {
             return E_OUTOFMEMORY;
@@ -144,10 +149,18 @@ public:
 
     bool TakeStale() override { return watch_ && watch_->TakeStale(); }
 
-    void Close() override {
-        if (registered_) enumerator_->UnregisterEndpointNotificationCallback(watch_.Get());
-        registered_ = false;
+    // The enumerator and its registration go; the watch stays, for the registration made
+    // through the next enumerator (and for the old one, if it could not be ended).
+    void Renew() override {
+        Unregister();
         enumerator_.Reset();
+    }
+
+    void Close() override {
+        Unregister();
+        enumerator_.Reset();
+        // A registration that could not be ended may still call the watch: it is kept.
+        if (orphaned_) static_cast<void>(watch_.Detach());
         watch_.Reset();
     }
 
@@ -158,17 +171,27 @@ private:
                                               IID_PPV_ARGS(enumerator.GetAddressOf()));
         if (hr != S_OK) return hr;
         if (!enumerator) return E_POINTER;
-        ComPtr<DeviceWatch> watch(new DeviceWatch());
-        registered_ = SUCCEEDED(enumerator->RegisterEndpointNotificationCallback(watch.Get()));
+        if (!watch_) watch_ = ComPtr<DeviceWatch>(new DeviceWatch());
         enumerator_ = std::move(enumerator);
-        watch_ = std::move(watch);
+        Register();
         return S_OK;
     }
 
-    // Both are touched only on the controller's thread.
+    void Register() {
+        registered_ = SUCCEEDED(enumerator_->RegisterEndpointNotificationCallback(watch_.Get()));
+    }
+
+    void Unregister() {
+        if (registered_ && enumerator_ && FAILED(enumerator_->UnregisterEndpointNotificationCallback(watch_.Get())))
+            orphaned_ = true;
+        registered_ = false;
+    }
+
+    // All are touched only on the controller's thread.
     ComPtr<IMMDeviceEnumerator> enumerator_;
     ComPtr<DeviceWatch> watch_;
     bool registered_ = false;
+    bool orphaned_ = false;  // a registration of the watch could not be ended
 };
 
 }  // namespace

@@ -57,8 +57,17 @@ LocalSeconds LocalSecondsOf(int32_t year, int32_t month, int32_t day, int32_t ho
 }
 
 bool DailySchedule::Tick(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at) {
-    if (!at) retries_ = 0;  // the schedule was switched off: nothing waits any more
-    if (!now) return retries_ > 0;
+    if (!at) {
+        // The schedule was switched off: nothing waits any more, nothing is followed.
+        retries_ = 0;
+        followTicks_ = 0;
+    }
+    if (!now) {
+        // No clock: a change that waits is tried on, and still for kRetryTicks ticks at most.
+        if (retries_ == 0) return false;
+        --retries_;
+        return true;
+    }
     // Before the first tick nothing is known: only its own second counts.
     const LocalSeconds previous = previous_.value_or(*now - 1);
     previous_ = now;
@@ -75,7 +84,28 @@ bool DailySchedule::Tick(std::optional<LocalSeconds> now, std::optional<TimeOfDa
 }
 
 void DailySchedule::Made(bool done) {
-    if (done) retries_ = 0;
+    if (!done) return;
+    retries_ = 0;
+    followFrom_ = previous_;
+    followTicks_ = kFollowSeconds;
+    followed_.clear();
 }
+
+bool DailySchedule::FollowsTo(std::optional<LocalSeconds> now, const std::wstring& device) {
+    if (followTicks_ == 0) return false;
+    --followTicks_;
+    if (now && followFrom_ && (*now < *followFrom_ || *now >= *followFrom_ + kFollowSeconds)) {
+        followTicks_ = 0;  // the minute is over (or the clock was set back before it)
+        return false;
+    }
+    if (device.empty()) return false;  // nothing bound now: the next tick looks again
+    if (followed_.empty()) {
+        followed_ = device;
+        return false;
+    }
+    return device != followed_;
+}
+
+void DailySchedule::FollowedTo(const std::wstring& device) { followed_ = device; }
 
 }  // namespace kelvaro

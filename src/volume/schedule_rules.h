@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelvaro {
@@ -36,24 +37,46 @@ LocalSeconds LocalSecondsOf(int32_t year, int32_t month, int32_t day, int32_t ho
 // clock or zone moved forward, a computer asleep for days) and once for the whole gap. An
 // occurrence makes the change once: a clock set back over it does not make it again. The
 // first tick knows nothing of the time before it and makes the change only in the scheduled
-// second itself. A change that found no device to make it on is tried again at each of the
-// following ticks, kRetryTicks times at most.
+// second itself. A change that did not land (no device to make it on, or the device refused
+// the level) is tried again at each of the following ticks, kRetryTicks times at most, also
+// while the clock cannot be read.
+//
+// Once made, the change follows the default playback device for kFollowSeconds: a headset
+// that comes back seconds after a wake-up and becomes the default gets the change too, once.
+// After that minute a new default keeps its own level.
 class DailySchedule {
 public:
     static constexpr int32_t kRetryTicks = 60;
+    static constexpr int32_t kFollowSeconds = 60;
 
     // One tick: the clock's reading (nullopt when it could not be read) and the scheduled time
     // as the fields hold it now (nullopt: none set). Gives whether this tick is to make the
     // change, after its refresh of the current volume.
     bool Tick(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at);
 
-    // What the change this tick made came to: false when there was no device to make it on.
+    // What the change this tick made came to: true only when the device took the level. A
+    // change that landed starts the minute of following the default device, from this tick's
+    // reading.
     void Made(bool done);
+
+    // Asked at each tick after Tick, with the clock's reading and the device bound now (its
+    // key; empty when none is bound). Within the minute after the change landed, gives
+    // whether the change is to be made on this device: true when it is another device than
+    // the one the change last landed on. The first device seen in the minute is taken as that
+    // one when FollowedTo was not told of it. The minute ends early when the clock is set
+    // back before it began, and after kFollowSeconds ticks when the clock cannot be read.
+    bool FollowsTo(std::optional<LocalSeconds> now, const std::wstring& device);
+    // The change was made again, on this device (FollowsTo gave true and the device took it),
+    // or made the first time on it.
+    void FollowedTo(const std::wstring& device);
 
 private:
     std::optional<LocalSeconds> previous_;  // the reading of the last tick
     std::optional<LocalSeconds> made_;      // the occurrence that last made the change
-    int32_t retries_ = 0;                   // ticks left to try a change that found no device
+    int32_t retries_ = 0;                   // ticks left to try a change that did not land
+    std::optional<LocalSeconds> followFrom_;  // the reading of the tick the change landed in
+    int32_t followTicks_ = 0;               // ticks left of the minute of following
+    std::wstring followed_;                 // the device the change last landed on; empty: not known
 };
 
 }  // namespace kelvaro

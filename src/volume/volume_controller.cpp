@@ -9,6 +9,10 @@ namespace kelvaro {
 
 namespace {
 constexpr long kNoEndpoint = static_cast<long>(0x80004003u);  // E_POINTER
+// E_NOTFOUND from GetDefaultAudioEndpoint: the service answered, and there is no device.
+constexpr long kNoDevice = static_cast<long>(0x80070490u);
+
+bool Failed(long hr) { return hr < 0; }
 }
 
 VolumeController::VolumeController() : VolumeController(MakeCoreAudioEndpointSource()) {}
@@ -33,23 +37,49 @@ long VolumeController::InitializeLocked() {
     long hr = source_->BindDefault(bound);
     // The default device vanished while it was being bound: its successor is bound instead.
     if (!bound && hr == kDeviceInvalidated) hr = source_->BindDefault(bound);
-    if (!bound) return hr != 0 ? hr : kNoEndpoint;  // 0 always means a binding is held
+    if (!bound) {
+        if (hr == kNoDevice) {
+            failedBinds_ = 0;  // the service answered: nothing to renew
+        } else if (failedBinds_ < kFailedBindsBeforeRenewal) {
+            ++failedBinds_;
+        }
+        return hr != 0 ? hr : kNoEndpoint;  // 0 always means a binding is held
+    }
+    failedBinds_ = 0;
     endpoint_ = std::move(bound);
     ++binding_;
     return 0;
+}
+
+bool VolumeController::RenewIfBindingKeepsFailing() {
+    if (failedBinds_ < kFailedBindsBeforeRenewal) return false;
+    failedBinds_ = 0;
+    endpoint_.reset();
+    source_->Renew();
+    return true;
+}
+
+std::wstring VolumeController::BoundDevice() const {
+    if (!endpoint_) return {};
+    std::wstring id = endpoint_->DeviceId();
+    return id.empty() ? L"#" + std::to_wstring(binding_) : id;
 }
 
 template <typename Call>
 bool VolumeController::CallBound(Call call, long& result) {
     if (InitializeLocked() != 0) return false;
     result = call(*endpoint_);
-    if (result != kDeviceInvalidated) return true;
+    if (result != kDeviceInvalidated) {
+        // Any other failure: the endpoint may be a dead service's; the next call binds afresh.
+        if (Failed(result)) endpoint_.reset();
+        return true;
+    }
     // The device went away under the binding (even one made just now, if it vanished in
     // between): the call goes once more to the current default.
     endpoint_.reset();
     if (InitializeLocked() != 0) return false;
     result = call(*endpoint_);
-    if (result == kDeviceInvalidated) endpoint_.reset();
+    if (Failed(result)) endpoint_.reset();
     return true;
 }
 
@@ -71,7 +101,7 @@ int32_t VolumeController::ReapplyVolume(const VolumeReading& reading) {
     if (source_->TakeStale()) endpoint_.reset();
     if (!endpoint_ || binding_ != reading.binding) return -1;
     const long hr = endpoint_->SetMasterLevel(LevelFromPercent(reading.percent));
-    if (hr == kDeviceInvalidated) endpoint_.reset();  // not repeated: the level was this device's
+    if (Failed(hr)) endpoint_.reset();  // not repeated: the level was this device's
     return static_cast<int32_t>(hr);
 }
 

@@ -4,10 +4,14 @@
 // The controller binds lazily: the first operation that needs the device binds the current
 // default playback endpoint, and a failed binding is tried again, whole, by every later
 // operation. It lets go of the binding when the default device changes or the bound device
-// goes away (the endpoint source reports it as stale), and when a call on the bound endpoint
-// reports the device invalidated; in that last case the operation binds the current default
-// once and repeats its call there, so that a vanished device never reads as 0 %. A device
-// that vanishes while it is being bound gives way to its successor within the same attempt.
+// goes away (the endpoint source reports it as stale), and whenever a call on the bound
+// endpoint fails: the audio service may have been restarted under it (a driver update), and
+// the next operation binds afresh. A call that reports the device invalidated is made once
+// more on the current default within the same operation, so that a vanished device never
+// reads as 0 %. A device that vanishes while it is being bound gives way to its successor
+// within the same attempt. When binding itself keeps failing, the enumerator the bindings are
+// made through may belong to a service instance that is gone: RenewIfBindingKeepsFailing makes
+// the source anew.
 //
 // A read names the binding it came from. Setting a level read from one device on another
 // would overwrite that device's own level, so a level is re-applied only on the binding it
@@ -19,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kelvaro {
 
@@ -35,6 +40,8 @@ public:
     virtual long SetChannelLevel(uint32_t channel, float level) = 0;
     virtual long SetMute(bool mute) = 0;
     virtual long GetMute(bool& mute) = 0;  // leaves mute alone when it fails
+    // The bound device's identifier; empty when the system gave none.
+    virtual std::wstring DeviceId() const = 0;
 };
 
 // Where bindings come from: the system's audio devices, or an in-memory stand-in.
@@ -49,6 +56,10 @@ public:
     // True once after the default device changed or the bound device went away or changed
     // state since the last call; clears the mark. May be marked from any thread.
     virtual bool TakeStale() = 0;
+    // Lets go of what bindings are made through (for Core Audio: the device enumerator and
+    // its device-change registration); the next BindDefault makes them anew. Called with no
+    // binding held.
+    virtual void Renew() = 0;
     // Called once, when the controller ends, after its binding is released.
     virtual void Close() = 0;
 };
@@ -93,17 +104,29 @@ public:
     // The endpoint's mute state; false when there is no binding or the read fails.
     bool GetMute();
 
+    // Which device the binding held now is on: its identifier, or, for a device the system
+    // gave no identifier for, the binding's number; empty while nothing is bound. Binds nothing.
+    std::wstring BoundDevice() const;
+
+    // After kFailedBindsBeforeRenewal binding attempts in a row failed for another reason than
+    // "no device" (the enumerator's service gone), closes the source and lets the next
+    // attempt make the enumerator and its device-change registration anew; gives whether it
+    // did. The program calls it once a tick.
+    static constexpr int kFailedBindsBeforeRenewal = 2;
+    bool RenewIfBindingKeepsFailing();
+
 private:
     long InitializeLocked();
     // Runs call on the bound endpoint, binding first if needed; when it reports the device
-    // invalidated, binds the current default and runs it there once more. False when no
-    // binding could be made.
+    // invalidated, binds the current default and runs it there once more. Any failure of the
+    // call lets the binding go. False when no binding could be made.
     template <typename Call>
     bool CallBound(Call call, long& result);
 
     std::unique_ptr<AudioEndpointSource> source_;
     std::unique_ptr<AudioEndpoint> endpoint_;
     uint64_t binding_ = 0;  // the number of the binding endpoint_ holds; raised at every binding
+    int failedBinds_ = 0;   // binding attempts failed in a row, not counting "no device"
 };
 
 }  // namespace kelvaro

@@ -674,7 +674,7 @@ TEST_P(ShellClose, NoKeepsItRunningHiddenAndReachableFromTheTrayAndALaterYesEnds
 
         EXPECT_TRUE(p->running());
         EXPECT_FALSE(::IsWindowVisible(main));
-        EXPECT_FALSE(::IsIconic(main)) << "No only records the minimized state of the hidden window";
+        EXPECT_FALSE(::IsIconic(main)) << "No minimized the hidden window";
         EXPECT_EQ(TrayIconCount(), 1u) << "the program runs on without a way back to its window";
 
         ASSERT_TRUE(p->trayEvent(WM_LBUTTONUP));
@@ -690,6 +690,45 @@ TEST_P(ShellClose, NoKeepsItRunningHiddenAndReachableFromTheTrayAndALaterYesEnds
     ASSERT_TRUE(WaitUntil([&] { return PressButton(box, IDYES); }));
     EXPECT_EQ(p->waitExit(), std::optional<DWORD>(0));
     EXPECT_TRUE(WaitUntil([] { return TrayIconCount() == 0; })) << "a tray icon outlived the program";
+}
+
+// The shown message boxes of the program.
+std::vector<HWND> ShownBoxes(Program& p) {
+    std::vector<HWND> boxes;
+    for (HWND w : p.topLevelWindows())
+        if (ClassNameOf(w) == L"#32770" && ::IsWindowVisible(w)) boxes.push_back(w);
+    return boxes;
+}
+
+// While the question is up, a click on the tray icon and a posted WM_CLOSE ask nothing more
+// and leave the window hidden behind the question; after No the window is hidden, never
+// minimized (it would have no taskbar button), and a click on the tray icon shows it.
+TEST_P(ShellClose, ATrayClickAndAnotherCloseWhileAskingLeaveOneQuestionAndNoMinimizedWindow) {
+    auto [p, main] = StartShown();
+    ASSERT_TRUE(p->click(Control::关闭));
+    HWND box = p->waitMessageBox();
+    ASSERT_NE(box, nullptr) << "no question after a click on the close button";
+
+    ASSERT_TRUE(p->trayEvent(WM_LBUTTONUP));
+    ASSERT_TRUE(::PostMessageW(main, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(p->sync());
+    EXPECT_EQ(ShownBoxes(*p), std::vector<HWND>{box}) << "not the one question";
+    EXPECT_FALSE(::IsWindowVisible(main)) << "the tray click brought the window out from behind the question";
+
+    // No, to each question there is.
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND b : ShownBoxes(*p)) PressButton(b, IDNO);
+        return ShownBoxes(*p).empty();
+    }));
+    ASSERT_TRUE(p->sync());
+    EXPECT_TRUE(p->running());
+    EXPECT_FALSE(::IsWindowVisible(main));
+    EXPECT_FALSE(::IsIconic(main)) << "No left a minimized window";
+    EXPECT_EQ(TrayIconCount(), 1u) << "no way back to the window";
+
+    ASSERT_TRUE(p->trayEvent(WM_LBUTTONUP));
+    ExpectAtItsPlace(main);
+    EXPECT_FALSE(::IsIconic(main));
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ShellClose,

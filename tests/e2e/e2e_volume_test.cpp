@@ -16,6 +16,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The window that has the keyboard focus on the thread of this window.
+HWND FocusOf(HWND anyWindowOfThread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const DWORD thread = ::GetWindowThreadProcessId(anyWindowOfThread, nullptr);
+    return ::GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 // The schedule.
 
@@ -142,6 +150,37 @@ TEST_F(CurrentVolume, EveryKeystrokeSetsTheVolumeAndAboveHundredShowsHundred) {
     // The next tick shows what the cleared field set.
     EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "0"; }, 2500ms)) << Shown(p, Control::当前);
     EXPECT_EQ(e.Level(Device::A), 0.0f);
+}
+
+// The field focused, 3 typed, two ticks, then 0: the ticks' refreshes leave the text and the
+// caret where the user left them, so the 0 goes after the 3 and the volume is 30 %.
+TEST_F(CurrentVolume, TypingAcrossTicksGivesTheNumberTyped) {
+    Program& p = Start();
+    HWND main = p.mainWindow();
+    EndpointControl& e = p.endpoint();
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; }));
+    HWND field = p.control(Control::当前);
+    ASSERT_NE(field, nullptr);
+    ::PostMessageW(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessageW(field, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(main) == field; })) << "the click gave 当前 no focus";
+    // All of it selected, as a user does before typing a new volume; then 3.
+    ::PostMessageW(field, EM_SETSEL, 0, -1);
+    ::PostMessageW(field, WM_CHAR, L'3', 1);
+    ASSERT_TRUE(p.sync(Control::当前));
+    ASSERT_EQ(Shown(p, Control::当前), "3");
+    ASSERT_EQ(e.Level(Device::A), LevelOf(3));
+
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+    ASSERT_TRUE(WaitForNextSet(e)) << "no second tick";
+    EXPECT_EQ(Shown(p, Control::当前), "3");
+    ::PostMessageW(field, WM_CHAR, L'0', 1);
+    ASSERT_TRUE(p.sync(Control::当前));
+    EXPECT_EQ(Shown(p, Control::当前), "30");
+    EXPECT_EQ(e.Level(Device::A), LevelOf(30));
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick after the 0";
+    EXPECT_EQ(Shown(p, Control::当前), "30");
+    EXPECT_EQ(e.Level(Device::A), LevelOf(30));
 }
 
 // Found at the start or set from outside later, a level between two percents is shown as
@@ -573,6 +612,100 @@ TEST_F(Tick, EveryClockSecondGetsExactlyOneTickJustAfterItBegins) {
         EXPECT_LT(MsIntoSecond(inSecond.front().time), 250u) << "late in second " << s % 60;
         EXPECT_EQ(Sets(inSecond).front(), (Set{Device::A, 0.5f}));
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The day's change on the device the user hears.
+
+class DayChange : public Scenario {
+protected:
+    // Device A at 50 % (B at 25 %), the window up, a target of 20.
+    Program& StartWithTarget20() {
+        Program& p = Start();
+        p.mainWindow();
+        EXPECT_TRUE(p.setText(Control::目标音量, "20"));
+        return p;
+    }
+};
+
+// The audio service restarting around the chosen second refuses every set for 4 s: the change
+// is not made then; it lands once sets work again, once, after that tick's refresh.
+TEST_F(DayChange, SetsRefusedAroundTheSecondGetTheTargetOnceTheyWorkAgain) {
+    Program& p = StartWithTarget20();
+    EndpointControl& e = p.endpoint();
+    const std::uint64_t n = e.SetCount();
+    const std::uint64_t at = ScheduleInThreeSeconds(p);
+    const std::uint64_t from = at - 2 * kTicksPerSecond, until = at + 2 * kTicksPerSecond;
+    e.RefuseSets(static_cast<long>(0x88890010u) /* AUDCLNT_E_SERVICE_NOT_RUNNING */, from, until);
+    ASSERT_LT(UtcNow(), from) << "refused too late";
+    ASSERT_TRUE(WaitUntil([&] { return UtcNow() > until + 3 * kTicksPerSecond; }, 9000ms));
+
+    const auto record = e.SetsSince(n);
+    SCOPED_TRACE(Describe(record) + "; chosen second " + std::to_string(SecondOf(at) % 60));
+    EXPECT_GE(e.GetCounters().refusedSets, 4) << "the ticks did not try to set while sets were refused";
+    EXPECT_TRUE(Between(record, from, until).empty()) << "a set recorded while sets were refused";
+    std::size_t first = record.size();
+    for (std::size_t i = 0; i < record.size(); ++i)
+        if (record[i].level == LevelOf(20)) {
+            first = i;
+            break;
+        }
+    ASSERT_LT(first, record.size()) << "the target never landed";
+    EXPECT_GE(record[first].time, until);
+    EXPECT_LT(record[first].time, until + 1300 * kTicksPerMs) << "not at the first tick that could set";
+    for (std::size_t i = 0; i < record.size(); ++i)
+        EXPECT_EQ(Sets({record[i]}).front(), (Set{Device::A, i < first ? LevelOf(50) : LevelOf(20)})) << "set " << i;
+    EXPECT_EQ(Shown(p, Control::当前), "20");
+}
+
+// After a wake-up the headset comes back seconds later and becomes the default at its old
+// level: in the minute after the change it gets the target too, and 当前 shows it.
+TEST_F(DayChange, ANewDefaultDeviceTwoSecondsAfterTheChangeGetsTheTarget) {
+    Program& p = StartWithTarget20();
+    EndpointControl& e = p.endpoint();
+    const std::uint64_t at = ScheduleInThreeSeconds(p);
+    ASSERT_TRUE(WaitUntil([&] { return e.Level(Device::A) == LevelOf(20); }, 5000ms)) << "the change never came";
+    ASSERT_TRUE(WaitUntil([&] { return UtcNow() >= at + 2 * kTicksPerSecond; }, 4000ms));
+    const std::uint64_t n = e.SetCount();
+    e.SetDefault(Device::B);
+    ASSERT_TRUE(e.WaitForNotifications()) << "the program has no device notifications registered";
+
+    EXPECT_TRUE(WaitUntil([&] { return e.Level(Device::B) == LevelOf(20); }, 3000ms)) << "B kept its level";
+    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "20"; }, 2500ms)) << Shown(p, Control::当前);
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+    auto record = Sets(e.SetsSince(n));
+    SCOPED_TRACE(Describe(e.SetsSince(n)));
+    // A tick may have come before the notification: A's level re-applied.
+    while (!record.empty() && record.front() == Set{Device::A, LevelOf(20)}) record.erase(record.begin());
+    ASSERT_GE(record.size(), 3u);
+    EXPECT_EQ(record[0], (Set{Device::B, LevelOf(25)})) << "the tick's refresh, before the target";
+    for (std::size_t i = 1; i < record.size(); ++i) EXPECT_EQ(record[i], (Set{Device::B, LevelOf(20)})) << "set " << i;
+    EXPECT_EQ(e.Level(Device::A), LevelOf(20));
+}
+
+// The audio service restarted a second before the chosen one (a driver update): the program's
+// endpoint and its enumerator are the old service's. The change lands through a new
+// enumerator within two ticks, and its new device-change registration hears a headset that
+// becomes the default two seconds later, which gets the target too.
+TEST_F(DayChange, AfterARestartOfTheAudioServiceTheChangeLandsThroughANewEnumerator) {
+    Program& p = StartWithTarget20();
+    EndpointControl& e = p.endpoint();
+    const std::uint64_t at = ScheduleInThreeSeconds(p);
+    ASSERT_TRUE(WaitUntil([&] { return UtcNow() >= at - kTicksPerSecond + 300 * kTicksPerMs; }, 4000ms));
+    const fake_endpoint::Counters before = e.GetCounters();
+    e.RestartService(static_cast<long>(0x88890010u) /* AUDCLNT_E_SERVICE_NOT_RUNNING */);
+
+    EXPECT_TRUE(WaitUntil([&] { return e.Level(Device::A) == LevelOf(20); }, 4000ms)) << "the change never landed";
+    EXPECT_LT(UtcNow(), at + 3 * kTicksPerSecond) << "later than the second tick after the chosen second";
+    const fake_endpoint::Counters after = e.GetCounters();
+    EXPECT_EQ(after.createInstance - before.createInstance, 1) << "not one new enumerator";
+    EXPECT_EQ(after.registeredCallbacks, 1) << "the new enumerator's device-change registration";
+    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "20"; }, 2500ms)) << Shown(p, Control::当前);
+
+    e.SetDefault(Device::B);
+    ASSERT_TRUE(e.WaitForNotifications()) << "the program has no device notifications registered";
+    EXPECT_TRUE(WaitUntil([&] { return e.Level(Device::B) == LevelOf(20); }, 3000ms)) << "B kept its level";
+    EXPECT_EQ(e.GetCounters().createInstance, after.createInstance) << "made anew while it worked";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace kelvaro::fake_endpoint::block {
 
 inline constexpr std::uint32_t kMagic = 0x4B465045;  // "EPFK"
-inline constexpr std::uint32_t kVersion = 2;
+inline constexpr std::uint32_t kVersion = 3;
 inline constexpr int kDeviceCount = 2;               // device 0 is "A", 1 is "B"
 inline constexpr int kMaxChannels = 8;
 inline constexpr std::uint32_t kRecordCapacity = 16384;
@@ -57,6 +57,7 @@ struct Counters {
     std::int32_t liveObjects;           // enumerators, devices and volume objects alive now
     std::int32_t registeredCallbacks;   // IMMNotificationClient registrations held now
     std::int32_t notificationsSent;     // IMMNotificationClient method calls made
+    std::int32_t refusedSets;           // master and channel sets refused (RefuseSets)
 };
 
 struct Block {
@@ -70,6 +71,11 @@ struct Block {
     std::int32_t appearInLookup;    // > 0: the lookup that counts it down to 0 turns noDevice off
     std::int32_t afterRead;         // > 0: the successful read that counts it down to 0 makes
     std::int32_t afterReadChange;   //      this change (kRemoveReadDevice, kSwitchDefault)
+    std::int32_t refuseSetsResult;  // non-zero: master and channel sets made at a time in
+    std::uint64_t refuseSetsFrom;   //   [from, until) (FILETIME) fail with it and change nothing
+    std::uint64_t refuseSetsUntil;
+    std::uint32_t serviceEpoch;     // raised by every restart of the audio service
+    std::int32_t deadServiceResult; // what objects of an earlier service epoch answer
     Device devices[kDeviceCount];
     std::uint64_t generation;       // raised by every change made from the control side
     std::uint64_t delivered;        // the generation whose notifications a DLL has sent
@@ -87,6 +93,9 @@ inline void InitialState(Block& b) {
     b.appearInLookup = 0;
     b.afterRead = 0;
     b.afterReadChange = 0;
+    b.refuseSetsResult = 0;
+    b.refuseSetsFrom = 0;
+    b.refuseSetsUntil = 0;
     for (int d = 0; d < kDeviceCount; ++d) {
         Device& dev = b.devices[d];
         dev.level = d == 0 ? 0.5f : 0.25f;

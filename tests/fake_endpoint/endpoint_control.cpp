@@ -124,6 +124,21 @@ void EndpointControl::SetReadFails(bool on) {
     impl_->Change([&](blk::Block& b) { b.readFails = on ? 1 : 0; });
 }
 
+void EndpointControl::RefuseSets(long result, std::uint64_t fromFileTime, std::uint64_t untilFileTime) {
+    impl_->Change([&](blk::Block& b) {
+        b.refuseSetsResult = static_cast<std::int32_t>(result);
+        b.refuseSetsFrom = fromFileTime;
+        b.refuseSetsUntil = untilFileTime;
+    });
+}
+
+void EndpointControl::RestartService(long deadResult) {
+    impl_->Change([&](blk::Block& b) {
+        b.deadServiceResult = static_cast<std::int32_t>(deadResult);
+        ++b.serviceEpoch;
+    });
+}
+
 void EndpointControl::FailNextReads(int n) {
     impl_->Change([&](blk::Block& b) { b.failReads = n > 0 ? n : 0; });
 }
@@ -183,6 +198,7 @@ Counters EndpointControl::GetCounters() const {
         out.liveObjects = c.liveObjects;
         out.registeredCallbacks = c.registeredCallbacks;
         out.notificationsSent = c.notificationsSent;
+        out.refusedSets = c.refusedSets;
         return out;
     });
 }

@@ -33,6 +33,14 @@
 //   change the moment the read was done, before its caller's next call.
 // - Levels outside 0.0..1.0 and channels beyond the channel count (2) give E_INVALIDARG.
 //   Every accepted master or channel set is recorded with its time.
+// - RefuseSets(hr, from, until): a master or channel set made at a time in [from, until)
+//   (FILETIME) returns hr and changes nothing, as an endpoint of an audio service that is
+//   restarting does; it is counted (refusedSets), not recorded.
+// - RestartService(hr): the audio service goes and comes back. Every enumerator, device and
+//   volume object handed out before answers hr from then on (GetId too); notifications no
+//   longer reach clients registered through such an enumerator, and unregistering through it
+//   answers hr (the registration is gone with the service all the same). Enumerators made
+//   after it work as before.
 // - While a client has an IMMNotificationClient registered, a thread of the DLL checks the
 //   block every 10 ms and reports what changed since its last look: a removal as
 //   OnDeviceStateChanged(id, DEVICE_STATE_NOTPRESENT) then OnDeviceRemoved(id), a restore
@@ -84,6 +92,7 @@ struct Counters {
     std::int32_t liveObjects = 0;          // enumerators, devices, volume objects alive
     std::int32_t registeredCallbacks = 0;  // IMMNotificationClient registrations held
     std::int32_t notificationsSent = 0;    // IMMNotificationClient method calls made
+    std::int32_t refusedSets = 0;          // sets refused by RefuseSets
 };
 
 class EndpointControl {
@@ -109,8 +118,8 @@ public:
 
     const std::wstring& Name() const;
 
-    // Puts the devices and switches back to the initial state; the record of sets and the
-    // counters stay.
+    // Puts the devices and switches back to the initial state; the record of sets, the
+    // counters and the service's epoch stay.
     void Reset();
 
     // The device state, as the system would change it (not recorded as sets).
@@ -137,6 +146,8 @@ public:
 
     // The switches that fire inside one call (see above); a count of 0 disarms them, and
     // Reset disarms all. They stay armed until they fire.
+    void RefuseSets(long result, std::uint64_t fromFileTime, std::uint64_t untilFileTime);
+    void RestartService(long deadResult);
     void FailNextReads(int n);        // the next n reads fail with E_FAIL
     int ReadsLeftToFail() const;
     void AppearInLookup(int n);

@@ -78,6 +78,37 @@ void Record(blk::Block& b, int device, float level, int channel) noexcept {
 
 bool ValidLevel(float level) noexcept { return level >= 0.0f && level <= 1.0f; }
 
+// The audio service's epoch now (RestartService raises it).
+std::uint32_t ServiceEpoch() noexcept {
+    const SharedBlock* s = Shared();
+    if (!s) return 0;
+    SharedBlock::Guard g(*s);
+    return g->serviceEpoch;
+}
+
+// What an object made in that epoch answers, under the block's lock: S_OK while its service
+// runs, else the failure RestartService named.
+HRESULT ServiceAnswer(const blk::Block& b, std::uint32_t epoch) noexcept {
+    if (epoch == b.serviceEpoch) return S_OK;
+    return b.deadServiceResult < 0 ? static_cast<HRESULT>(b.deadServiceResult) : E_FAIL;
+}
+
+HRESULT ServiceAnswer(std::uint32_t epoch) noexcept {
+    const SharedBlock* s = Shared();
+    if (!s) return E_FAIL;
+    SharedBlock::Guard g(*s);
+    return ServiceAnswer(*g, epoch);
+}
+
+// A set at this moment refused (RefuseSets): its failure, else S_OK. Under the block's lock.
+HRESULT SetRefusal(blk::Block& b) noexcept {
+    if (b.refuseSetsResult == 0) return S_OK;
+    const std::uint64_t now = Now();
+    if (now < b.refuseSetsFrom || now >= b.refuseSetsUntil) return S_OK;
+    ++b.counters.refusedSets;
+    return static_cast<HRESULT>(b.refuseSetsResult);
+}
+
 // Waits (at most 2 s) until a notifier has sent the notifications of the block's generation.
 void WaitForDelivery(std::uint64_t generation) noexcept {
     const SharedBlock* s = Shared();
@@ -152,13 +183,13 @@ class Notifier {
 public:
     // As the system's enumerator does, a registration takes no reference on the client and
     // outlives the enumerator it was made through: only Unregister ends it.
-    HRESULT Register(IMMNotificationClient* client) noexcept {
+    HRESULT Register(IMMNotificationClient* client, std::uint32_t epoch) noexcept {
         if (!client) return E_POINTER;
         const SharedBlock* s = Shared();
         if (!s) return E_FAIL;
         try {
             std::lock_guard<std::mutex> lock(lock_);
-            regs_.push_back(client);
+            regs_.push_back({client, epoch});
             {
                 SharedBlock::Guard g(*s);
                 ++g->counters.registeredCallbacks;
@@ -170,18 +201,21 @@ public:
         }
     }
 
-    HRESULT Unregister(IMMNotificationClient* client) noexcept {
+    // Through an enumerator of an earlier service epoch the call fails, but the registration
+    // is gone with that service all the same.
+    HRESULT Unregister(IMMNotificationClient* client, std::uint32_t epoch) noexcept {
         if (!client) return E_POINTER;
         Running stopped;
         {
             std::lock_guard<std::mutex> lock(lock_);
-            auto it = std::find(regs_.begin(), regs_.end(), client);
+            auto it = std::find_if(regs_.begin(), regs_.end(),
+                                   [&](const Registration& r) { return r.client == client; });
             if (it == regs_.end()) return E_NOTFOUND;
             regs_.erase(it);
             stopped = Forget();
         }
         Finish(stopped);
-        return S_OK;
+        return ServiceAnswer(epoch);
     }
 
     bool Idle() noexcept {
@@ -190,6 +224,10 @@ public:
     }
 
 private:
+    struct Registration {
+        IMMNotificationClient* client;
+        std::uint32_t epoch;  // of the enumerator it was made through
+    };
     struct Running {
         HANDLE thread = nullptr;
         HANDLE stop = nullptr;
@@ -275,11 +313,13 @@ private:
         if (!s) return;
         Snapshot now;
         std::uint64_t generation;
+        std::uint32_t epoch;
         {
             SharedBlock::Guard g(*s);
             if (g->holdNotifications) return;
             now = Take(*g);
             generation = g->generation;
+            epoch = g->serviceEpoch;
         }
         Event events[3 * blk::kDeviceCount + 2];
         int n = 0;
@@ -306,9 +346,10 @@ private:
                 // A reference for the length of the calls, taken under the lock: a client
                 // unregistered meanwhile and released by its owner lives until they return.
                 std::lock_guard<std::mutex> lock(lock_);
-                for (IMMNotificationClient* c : regs_) {
-                    c->AddRef();
-                    clients.push_back(c);
+                for (const Registration& r : regs_) {
+                    if (r.epoch != epoch) continue;  // its service is gone: it hears nothing more
+                    r.client->AddRef();
+                    clients.push_back(r.client);
                 }
             } catch (...) {
             }
@@ -333,7 +374,7 @@ private:
     }
 
     std::mutex lock_;
-    std::vector<IMMNotificationClient*> regs_;
+    std::vector<Registration> regs_;
     HANDLE thread_ = nullptr;
     HANDLE stop_ = nullptr;
     DWORD threadId_ = 0;
@@ -345,7 +386,8 @@ Notifier g_notifier;
 
 class Volume final : public IAudioEndpointVolume, Counted {
 public:
-    Volume(int device, std::uint32_t epoch) noexcept : device_(device), epoch_(epoch) {}
+    Volume(int device, std::uint32_t epoch, std::uint32_t serviceEpoch) noexcept
+        : device_(device), epoch_(epoch), serviceEpoch_(serviceEpoch) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         return QueryOne<IAudioEndpointVolume>(this, riid, ppv);
@@ -370,6 +412,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetMasterVolumeLevelScalar(float level, LPCGUID) override {
         return WithDevice([&](blk::Block& b, blk::Device& d) {
             if (!ValidLevel(level)) return E_INVALIDARG;
+            if (const HRESULT refused = SetRefusal(b); FAILED(refused)) return refused;
             d.level = level;
             Record(b, device_, level, -1);
             return S_OK;
@@ -405,6 +448,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetChannelVolumeLevelScalar(UINT channel, float level, LPCGUID) override {
         return WithDevice([&](blk::Block& b, blk::Device& d) {
             if (channel >= static_cast<UINT>(d.channelCount) || !ValidLevel(level)) return E_INVALIDARG;
+            if (const HRESULT refused = SetRefusal(b); FAILED(refused)) return refused;
             d.channels[channel] = level;
             Record(b, device_, level, static_cast<int>(channel));
             return S_OK;
@@ -446,6 +490,7 @@ private:
         const SharedBlock* s = Shared();
         if (!s) return E_FAIL;
         SharedBlock::Guard g(*s);
+        if (const HRESULT dead = ServiceAnswer(*g, serviceEpoch_); FAILED(dead)) return dead;
         blk::Device& d = g->devices[device_];
         if (d.removed || d.epoch != epoch_) return AUDCLNT_E_DEVICE_INVALIDATED;
         return f(*g, d);
@@ -453,13 +498,14 @@ private:
 
     const int device_;
     const std::uint32_t epoch_;
+    const std::uint32_t serviceEpoch_;
 };
 
 // ---- IMMDevice --------------------------------------------------------------------------
 
 class Device final : public IMMDevice, Counted {
 public:
-    explicit Device(int device) noexcept : device_(device) {}
+    Device(int device, std::uint32_t serviceEpoch) noexcept : device_(device), serviceEpoch_(serviceEpoch) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         return QueryOne<IMMDevice>(this, riid, ppv);
@@ -476,11 +522,12 @@ public:
         {
             SharedBlock::Guard g(*s);
             ++g->counters.activate;
+            if (const HRESULT dead = ServiceAnswer(*g, serviceEpoch_); FAILED(dead)) return dead;
             if (g->devices[device_].removed) return AUDCLNT_E_DEVICE_INVALIDATED;
             epoch = g->devices[device_].epoch;
         }
         if (iid != __uuidof(IAudioEndpointVolume)) return E_NOINTERFACE;
-        auto* v = new (std::nothrow) Volume(device_, epoch);
+        auto* v = new (std::nothrow) Volume(device_, epoch, serviceEpoch_);
         if (!v) return E_OUTOFMEMORY;
         *ppv = static_cast<IAudioEndpointVolume*>(v);
         return S_OK;
@@ -491,6 +538,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetId(LPWSTR* id) override {
         if (!id) return E_POINTER;
+        *id = nullptr;
+        if (const HRESULT dead = ServiceAnswer(serviceEpoch_); FAILED(dead)) return dead;
         const wchar_t* text = blk::kDeviceIds[device_];
         const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
         *id = static_cast<LPWSTR>(::CoTaskMemAlloc(bytes));
@@ -510,12 +559,15 @@ public:
 
 private:
     const int device_;
+    const std::uint32_t serviceEpoch_;
 };
 
 // ---- IMMDeviceEnumerator ----------------------------------------------------------------
 
 class Enumerator final : public IMMDeviceEnumerator, Counted {
 public:
+    Enumerator() noexcept : serviceEpoch_(ServiceEpoch()) {}
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         return QueryOne<IMMDeviceEnumerator>(this, riid, ppv);
     }
@@ -535,6 +587,7 @@ public:
         {
             SharedBlock::Guard g(*s);
             ++g->counters.getDefaultEndpoint;
+            if (const HRESULT dead = ServiceAnswer(*g, serviceEpoch_); FAILED(dead)) return dead;
             device = blk::EffectiveDefault(*g);
             // A device that appears inside this lookup: found by the next one.
             if (g->appearInLookup > 0 && --g->appearInLookup == 0) {
@@ -545,7 +598,7 @@ public:
         if (flow != eRender && flow != eCapture) return E_INVALIDARG;
         if (role != eConsole && role != eMultimedia && role != eCommunications) return E_INVALIDARG;
         if (flow != eRender || device == blk::kNoDefault) return E_NOTFOUND;  // no capture devices
-        auto* d = new (std::nothrow) Device(device);
+        auto* d = new (std::nothrow) Device(device, serviceEpoch_);
         if (!d) return E_OUTOFMEMORY;
         *pp = d;
         return S_OK;
@@ -553,9 +606,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR id, IMMDevice** pp) override {
         if (!pp || !id) return E_POINTER;
         *pp = nullptr;
+        if (const HRESULT dead = ServiceAnswer(serviceEpoch_); FAILED(dead)) return dead;
         for (int d = 0; d < blk::kDeviceCount; ++d) {
             if (std::wcscmp(id, blk::kDeviceIds[d]) != 0) continue;
-            auto* dev = new (std::nothrow) Device(d);
+            auto* dev = new (std::nothrow) Device(d, serviceEpoch_);
             if (!dev) return E_OUTOFMEMORY;
             *pp = dev;
             return S_OK;
@@ -563,11 +617,15 @@ public:
         return E_NOTFOUND;
     }
     HRESULT STDMETHODCALLTYPE RegisterEndpointNotificationCallback(IMMNotificationClient* c) override {
-        return g_notifier.Register(c);
+        if (const HRESULT dead = ServiceAnswer(serviceEpoch_); FAILED(dead)) return dead;
+        return g_notifier.Register(c, serviceEpoch_);
     }
     HRESULT STDMETHODCALLTYPE UnregisterEndpointNotificationCallback(IMMNotificationClient* c) override {
-        return g_notifier.Unregister(c);
+        return g_notifier.Unregister(c, serviceEpoch_);
     }
+
+private:
+    const std::uint32_t serviceEpoch_;
 };
 
 // ---- class factory ----------------------------------------------------------------------

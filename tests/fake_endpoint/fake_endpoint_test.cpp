@@ -528,3 +528,85 @@ TEST_F(FakeEndpointTest, ARegistrationOutlivesItsEnumeratorUntilUnregistered) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr HRESULT kServiceNotRunning = static_cast<HRESULT>(0x88890010u);  // AUDCLNT_E_SERVICE_NOT_RUNNING
+
+// Sets refused in a window of time: they fail with the code given, change nothing, are
+// counted and not recorded; before and after the window they are taken.
+TEST_F(FakeEndpointTest, SetsAreRefusedWithTheChosenCodeInTheirWindowOnly) {
+    auto e = NewEnumerator();
+    ComPtr<IMMDevice> a;
+    ASSERT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &a), S_OK);
+    auto v = Activate(a.Get());
+    const std::uint64_t start = Endpoint().SetCount();
+    const int refusedBefore = Endpoint().GetCounters().refusedSets;
+
+    const std::uint64_t now = NowFileTime();
+    Endpoint().RefuseSets(kServiceNotRunning, now + 10'000'000, now + 20'000'000);  // 1 s to 2 s from now
+    EXPECT_EQ(v->SetMasterVolumeLevelScalar(0.4f, nullptr), S_OK) << "refused before its window";
+
+    Endpoint().RefuseSets(kServiceNotRunning, now - 10'000'000, now + 600'000'000);
+    EXPECT_EQ(v->SetMasterVolumeLevelScalar(0.3f, nullptr), kServiceNotRunning);
+    EXPECT_EQ(v->SetChannelVolumeLevelScalar(0, 0.3f, nullptr), kServiceNotRunning);
+    float level = 0.0f;
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), S_OK) << "reads are not refused";
+    EXPECT_EQ(level, 0.4f);
+    EXPECT_EQ(Endpoint().GetCounters().refusedSets - refusedBefore, 2);
+
+    Endpoint().RefuseSets(E_FAIL, now - 20'000'000, now - 10'000'000);  // over
+    EXPECT_EQ(v->SetMasterVolumeLevelScalar(0.2f, nullptr), S_OK);
+    const auto sets = Endpoint().SetsSince(start);
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].level, 0.4f);
+    EXPECT_EQ(sets[1].level, 0.2f);
+    EXPECT_EQ(Endpoint().Level(Device::A), 0.2f);
+}
+
+// After a restart of the audio service every object handed out before answers the code
+// given, and a registration made through an old enumerator hears nothing more; a new
+// enumerator works, and its registration is told of changes.
+TEST_F(FakeEndpointTest, ARestartOfTheServiceLeavesTheOldObjectsDead) {
+    Recorder oldRecorder, newRecorder;
+    auto old = NewEnumerator();
+    ASSERT_EQ(old->RegisterEndpointNotificationCallback(&oldRecorder), S_OK);
+    ComPtr<IMMDevice> a;
+    ASSERT_EQ(old->GetDefaultAudioEndpoint(eRender, eConsole, &a), S_OK);
+    auto v = Activate(a.Get());
+
+    Endpoint().RestartService(kServiceNotRunning);
+    float level = 0.0f;
+    EXPECT_EQ(v->GetMasterVolumeLevelScalar(&level), kServiceNotRunning);
+    EXPECT_EQ(v->SetMasterVolumeLevelScalar(0.3f, nullptr), kServiceNotRunning);
+    ComPtr<IMMDevice> again;
+    EXPECT_EQ(old->GetDefaultAudioEndpoint(eRender, eConsole, &again), kServiceNotRunning);
+    EXPECT_EQ(again, nullptr);
+    ComPtr<IAudioEndpointVolume> v2;
+    EXPECT_EQ(a->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
+                          reinterpret_cast<void**>(v2.GetAddressOf())),
+              kServiceNotRunning);
+    LPWSTR id = nullptr;
+    EXPECT_EQ(a->GetId(&id), kServiceNotRunning);
+    EXPECT_EQ(id, nullptr);
+
+    auto fresh = NewEnumerator();
+    ASSERT_EQ(fresh->RegisterEndpointNotificationCallback(&newRecorder), S_OK);
+    ComPtr<IMMDevice> b;
+    ASSERT_EQ(fresh->GetDefaultAudioEndpoint(eRender, eConsole, &b), S_OK);
+    auto vb = Activate(b.Get());
+    EXPECT_EQ(vb->SetMasterVolumeLevelScalar(0.3f, nullptr), S_OK);
+    EXPECT_EQ(Endpoint().Level(Device::A), 0.3f);
+
+    Endpoint().SetDefault(Device::B);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    EXPECT_EQ(newRecorder.Take().size(), 2u);
+    EXPECT_TRUE(oldRecorder.Take().empty()) << "a registration of the old service was told";
+
+    EXPECT_EQ(old->UnregisterEndpointNotificationCallback(&oldRecorder), kServiceNotRunning);
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 1) << "the old registration is gone all the same";
+    EXPECT_EQ(fresh->UnregisterEndpointNotificationCallback(&newRecorder), S_OK);
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 0);
+}
+
+}  // namespace

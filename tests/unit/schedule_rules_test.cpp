@@ -180,5 +180,114 @@ TEST(DailySchedule, AChangeWithoutADeviceIsTriedAgainForSixtyTicks) {
     }
 }
 
+// A change waiting for its retry is bounded by ticks, also while the clock cannot be read.
+TEST(DailySchedule, RetriesStayBoundedWhileTheClockCannotBeRead) {
+    const TimeOfDay nine{21, 0, 0};
+    DailySchedule schedule;
+    ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
+    ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
+    schedule.Made(false);
+    int tries = 0;
+    for (int i = 0; i < 3 * DailySchedule::kRetryTicks; ++i) {
+        if (!schedule.Tick(std::nullopt, nine)) continue;
+        ++tries;
+        schedule.Made(false);
+    }
+    EXPECT_EQ(tries, DailySchedule::kRetryTicks);
+    EXPECT_FALSE(schedule.Tick(At(21, 3, 0), nine)) << "given up: the clock coming back brings nothing";
+}
+
+// For a minute after the change landed, each new device the tick finds bound gets the change
+// once; the device it landed on, or nothing bound, gets nothing; after the minute, nothing.
+TEST(DailySchedule, FollowsANewDefaultDeviceForAMinuteAfterTheChange) {
+    const TimeOfDay nine{21, 0, 0};
+    const std::wstring none;
+    // One tick after the change: its clock (nullopt: unreadable), the device bound then, and
+    // whether the change is to be made there (then it lands).
+    struct FollowTick {
+        std::optional<LocalSeconds> now;
+        std::wstring device;
+        bool follows;
+    };
+    const struct {
+        const char* name;
+        bool toldDevice;  // FollowedTo(A) right after Made(true), as the program's tick does
+        std::vector<FollowTick> ticks;
+    } cases[] = {
+        {"the same device: nothing", true, {{At(21, 0, 1), L"A", false}, {At(21, 0, 2), L"A", false}}},
+        {"a new default 2 s after", true,
+         {{At(21, 0, 1), L"A", false}, {At(21, 0, 2), L"B", true}, {At(21, 0, 3), L"B", false}}},
+        {"back and forth: each new device once", true,
+         {{At(21, 0, 2), L"B", true}, {At(21, 0, 5), L"A", true}, {At(21, 0, 6), L"A", false}}},
+        {"nothing bound for a while, then a new one", true,
+         {{At(21, 0, 1), none, false}, {At(21, 0, 2), none, false}, {At(21, 0, 3), L"B", true}}},
+        {"nothing bound, then the same one", true, {{At(21, 0, 1), none, false}, {At(21, 0, 4), L"A", false}}},
+        {"the last second of the minute", true, {{At(21, 0, 59), L"B", true}}},
+        {"a minute after: nothing", true, {{At(21, 1, 0), L"B", false}, {At(21, 1, 1), L"C", false}}},
+        {"70 s after: nothing", true, {{At(21, 1, 10), L"B", false}}},
+        {"the clock set back before the change ends the minute", true,
+         {{At(20, 59, 0), L"B", false}, {At(21, 0, 2), L"B", false}}},
+        {"not told the device: the first one seen is taken as it", false,
+         {{At(21, 0, 1), L"A", false}, {At(21, 0, 2), L"B", true}}},
+        {"an unreadable clock follows on for a minute of ticks", true,
+         {{std::nullopt, L"B", true}, {std::nullopt, L"B", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DailySchedule schedule;
+        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
+        ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
+        schedule.Made(true);
+        if (c.toldDevice) schedule.FollowedTo(L"A");
+        for (size_t i = 0; i < c.ticks.size(); ++i) {
+            const FollowTick& t = c.ticks[i];
+            EXPECT_FALSE(schedule.Tick(t.now, nine)) << "tick " << i << " made the day's change again";
+            const bool follows = schedule.FollowsTo(t.now, t.device);
+            EXPECT_EQ(follows, t.follows) << "tick " << i;
+            if (follows) schedule.FollowedTo(t.device);
+        }
+    }
+
+    {
+        SCOPED_TRACE("a device that refuses the change is tried at each tick of the minute");
+        DailySchedule schedule;
+        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
+        ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
+        schedule.Made(true);
+        schedule.FollowedTo(L"A");
+        int tries = 0;
+        for (int s = 1; s < 120; ++s) {
+            schedule.Tick(At(21, s / 60, s % 60), nine);
+            if (schedule.FollowsTo(At(21, s / 60, s % 60), L"B")) ++tries;
+        }
+        EXPECT_EQ(tries, DailySchedule::kFollowSeconds - 1);
+    }
+    {
+        SCOPED_TRACE("ticks without a clock end the minute too");
+        DailySchedule schedule;
+        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
+        ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
+        schedule.Made(true);
+        schedule.FollowedTo(L"A");
+        for (int i = 0; i < DailySchedule::kFollowSeconds; ++i) schedule.FollowsTo(std::nullopt, L"A");
+        EXPECT_FALSE(schedule.FollowsTo(std::nullopt, L"B"));
+        EXPECT_FALSE(schedule.FollowsTo(At(21, 0, 30), L"B"));
+    }
+    {
+        SCOPED_TRACE("nothing is followed before a change landed, nor after the schedule is switched off");
+        DailySchedule schedule;
+        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
+        EXPECT_FALSE(schedule.FollowsTo(At(20, 59, 59), L"B"));
+        ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
+        schedule.Made(false);
+        EXPECT_FALSE(schedule.FollowsTo(At(21, 0, 0), L"B")) << "the change did not land";
+        ASSERT_TRUE(schedule.Tick(At(21, 0, 1), nine));
+        schedule.Made(true);
+        schedule.FollowedTo(L"A");
+        EXPECT_FALSE(schedule.Tick(At(21, 0, 2), std::nullopt));
+        EXPECT_FALSE(schedule.FollowsTo(At(21, 0, 2), L"B")) << "switched off";
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro

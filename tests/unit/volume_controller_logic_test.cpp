@@ -22,6 +22,8 @@ namespace {
 constexpr long kNotFound = static_cast<long>(0x80070490u);
 constexpr long kFail = static_cast<long>(0x80004005u);
 constexpr long kInvalidArg = static_cast<long>(0x80070057u);
+constexpr long kServiceNotRunning = static_cast<long>(0x88890010u);  // AUDCLNT_E_SERVICE_NOT_RUNNING
+constexpr long kRpcUnavailable = static_cast<long>(0x800706BAu);     // RPC_S_SERVER_UNAVAILABLE
 
 struct LevelSet {
     std::string device;
@@ -38,6 +40,7 @@ struct MemoryDevice {
     bool gone = false;
     long readResult = 0;  // non-zero: reads fail with it
     long setResult = 0;   // returned by sets (which still apply)
+    long refuseSets = 0;  // non-zero: sets fail with it and change nothing
 };
 
 // Everything the test sees and steers; outlives the controller.
@@ -48,7 +51,7 @@ struct World {
     long bindFailure = 0;              // non-zero: BindDefault fails with it
     std::vector<long> bindResults;     // taken one per binding before anything else
     std::atomic<bool> stale{false};
-    int attempts = 0, binds = 0, closes = 0;
+    int attempts = 0, binds = 0, closes = 0, renewals = 0;
     std::vector<std::string> log;  // binds, releases, close, in order
     std::vector<LevelSet> sets;
     std::function<void(World&)> afterBind;  // runs once, right after the next binding attempt
@@ -77,6 +80,7 @@ public:
     }
     long SetMasterLevel(float level) override {
         return Use([&] {
+            if (d_.refuseSets) return d_.refuseSets;
             d_.level = level;
             w_.sets.push_back({d_.name, -1, level});
             return d_.setResult;
@@ -101,6 +105,7 @@ public:
             return 0L;
         });
     }
+    std::wstring DeviceId() const override { return std::wstring(d_.name.begin(), d_.name.end()); }
 
 private:
     template <typename F>
@@ -128,6 +133,11 @@ public:
         return r;
     }
     bool TakeStale() override { return w_.stale.exchange(false); }
+    void Renew() override {
+        std::lock_guard<std::mutex> lock(w_.m);
+        ++w_.renewals;
+        w_.log.push_back("renew");
+    }
     void Close() override {
         std::lock_guard<std::mutex> lock(w_.m);
         ++w_.closes;
@@ -325,18 +335,23 @@ TEST_F(VolumeControllerLogic, ADeviceThatVanishesWhileBeingBoundGivesWayToItsSuc
     }
 }
 
-// A failed read is not a level: unknown, nothing to re-apply, and the binding is kept.
-TEST_F(VolumeControllerLogic, AFailedReadIsUnknownAndKeepsTheBinding) {
+// A failed read is not a level: unknown and nothing to re-apply. The binding is let go (the
+// endpoint may belong to an audio service that is gone), and each later operation binds afresh.
+TEST_F(VolumeControllerLogic, AFailedReadIsUnknownAndLetsTheBindingGo) {
     w.a.level = 0.6f;
+    int binds = 0;
     for (const long failure : {kFail, kInvalidArg, static_cast<long>(0x80004001u) /* E_NOTIMPL */}) {
         SCOPED_TRACE(testing::Message() << std::hex << failure);
         w.a.readResult = failure;
         const VolumeReading reading = controller->ReadVolume();
         EXPECT_EQ(reading.percent, -1);
-        EXPECT_EQ(reading.binding, 1u);
+        EXPECT_EQ(reading.binding, 0u) << "the binding read from was let go";
+        EXPECT_EQ(controller->BoundDevice(), L"");
         EXPECT_EQ(controller->GetVolume(), -1);
         EXPECT_FALSE(controller->GetMute());
         EXPECT_EQ(controller->ReapplyVolume(reading), -1);
+        binds += 3;
+        EXPECT_EQ(w.binds, binds) << "each of the three reads bound afresh";
     }
     EXPECT_TRUE(w.sets.empty()) << "nothing written while the level was unknown";
     EXPECT_EQ(w.a.level, 0.6f);
@@ -346,13 +361,112 @@ TEST_F(VolumeControllerLogic, AFailedReadIsUnknownAndKeepsTheBinding) {
     EXPECT_EQ(controller->GetVolume(), -1);
     const VolumeReading reading = controller->ReadVolume();
     EXPECT_EQ(reading.percent, 60);
-    EXPECT_EQ(reading.binding, 1u);
+    EXPECT_EQ(reading.binding, static_cast<uint64_t>(binds + 2));
     EXPECT_EQ(controller->ReapplyVolume(reading), 0);
     ASSERT_EQ(w.sets.size(), 1u);
     EXPECT_EQ(w.sets[0].device, "A");
     EXPECT_EQ(w.sets[0].level, 0.6f);
-    EXPECT_EQ(w.binds, 1);
-    EXPECT_EQ(w.attempts, 1);
+    EXPECT_EQ(w.binds, binds + 2);
+    EXPECT_EQ(controller->GetVolume(), 60);
+    EXPECT_EQ(w.binds, binds + 2) << "a working binding is kept";
+    EXPECT_EQ(w.renewals, 0) << "binding never failed: nothing to renew";
+    EXPECT_FALSE(controller->RenewIfBindingKeepsFailing());
+}
+
+// A set the endpoint refused lets the binding go, whatever the failure (the documentation's
+// list of codes is open): the next operation binds afresh and the set lands once the device
+// takes it. A vanished device is the one case that moves on within the same call.
+TEST_F(VolumeControllerLogic, ARefusedSetLetsTheBindingGoAndTheNextOneBindsAfresh) {
+    struct Case {
+        const char* name;
+        long refusal;
+        bool aVanishes;                   // the refusal is A's vanishing: B is the default now
+        long result;                      // of the refused SetVolume
+        std::vector<std::string> log;     // after it
+    };
+    const Case cases[] = {
+        {"device invalidated", kDeviceInvalidated, true, 0, {"bind A", "release A", "bind B"}},
+        {"audio service not running", kServiceNotRunning, false, kServiceNotRunning, {"bind A", "release A"}},
+        {"RPC server unavailable", kRpcUnavailable, false, kRpcUnavailable, {"bind A", "release A"}},
+        {"E_FAIL", kFail, false, kFail, {"bind A", "release A"}},
+        {"a code no list names", static_cast<long>(0x8889FFFFu), false, static_cast<long>(0x8889FFFFu),
+         {"bind A", "release A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        VolumeController controller(std::make_unique<MemorySource>(w));
+        ASSERT_EQ(controller.GetVolume(), 50);
+        if (c.aVanishes) {
+            w.a.gone = true;
+            w.defaultDevice = &w.b;
+        } else {
+            w.a.refuseSets = c.refusal;
+        }
+        EXPECT_EQ(controller.SetVolume(30, 0, false), c.result);
+        EXPECT_EQ(w.log, c.log);
+        if (!c.aVanishes) {
+            EXPECT_TRUE(w.sets.empty()) << "a refused set changed the level";
+            EXPECT_EQ(controller.BoundDevice(), L"") << "the binding was kept";
+            // Refused again: bound afresh, let go again; then taken.
+            EXPECT_EQ(controller.SetVolume(30, 0, false), c.refusal);
+            EXPECT_EQ(w.binds, 2);
+            w.a.refuseSets = 0;
+            EXPECT_EQ(controller.SetVolume(30, 0, false), 0);
+            EXPECT_EQ(w.binds, 3);
+        }
+        const std::string landedOn = c.aVanishes ? "B" : "A";
+        ASSERT_FALSE(w.sets.empty());
+        EXPECT_EQ(w.sets.back().device, landedOn);
+        EXPECT_EQ(w.sets.back().level, 0.3f);
+        EXPECT_EQ(controller.BoundDevice(), std::wstring(landedOn.begin(), landedOn.end()));
+        EXPECT_EQ(controller.GetVolume(), 30) << "the binding that took the set is kept";
+        EXPECT_EQ(w.renewals, 0) << "binding itself never failed";
+    }
+
+    // The refresh's re-application refused: let go, and not made anywhere else.
+    World w;
+    VolumeController controller(std::make_unique<MemorySource>(w));
+    const VolumeReading reading = controller.ReadVolume();
+    w.a.refuseSets = kServiceNotRunning;
+    EXPECT_EQ(controller.ReapplyVolume(reading), kServiceNotRunning);
+    EXPECT_EQ(controller.ReapplyVolume(reading), -1) << "the binding it was read from is gone";
+    EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A"}));
+}
+
+// Binding that fails for another reason than "no device", twice in a row, has the source
+// made anew (the enumerator may be a dead service's), once per call at most; then binding
+// starts from the new source.
+TEST_F(VolumeControllerLogic, BindingThatKeepsFailingRenewsTheSource) {
+    w.bindFailure = kRpcUnavailable;
+    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_FALSE(controller->RenewIfBindingKeepsFailing()) << "one failure is not yet a pattern";
+    EXPECT_EQ(controller->SetVolume(40, 0, false), -1);
+    EXPECT_TRUE(controller->RenewIfBindingKeepsFailing());
+    EXPECT_EQ(w.renewals, 1);
+    EXPECT_FALSE(controller->RenewIfBindingKeepsFailing()) << "renewed again with no failure since";
+    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_FALSE(controller->RenewIfBindingKeepsFailing());
+    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_TRUE(controller->RenewIfBindingKeepsFailing());
+    EXPECT_EQ(w.renewals, 2);
+
+    // "No device" is an answer of a working service: never a reason to renew, and it breaks
+    // a run of failures.
+    w.bindFailure = 0;
+    w.defaultDevice = nullptr;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_FALSE(controller->RenewIfBindingKeepsFailing());
+    w.bindResults = {kServiceNotRunning, kNotFound, kServiceNotRunning};
+    for (int i = 0; i < 3; ++i) controller->GetVolume();
+    EXPECT_FALSE(controller->RenewIfBindingKeepsFailing()) << "not in a row";
+
+    // The service back: bound, and a working binding renews nothing.
+    w.defaultDevice = &w.a;
+    EXPECT_EQ(controller->GetVolume(), 50);
+    EXPECT_FALSE(controller->RenewIfBindingKeepsFailing());
+    EXPECT_EQ(w.renewals, 2);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"renew", "renew", "bind A"}));
 }
 
 // What the program's refresh does: read, then set the level read again. Whatever changes

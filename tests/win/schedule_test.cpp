@@ -106,13 +106,16 @@ TEST(LocalTimeOf, GivesTheLocalFieldsBeforeAndAfter2038) {
 // ---- Ticks on a real main window ----
 
 // The endpoint in memory: its level and the levels set, in order; it can be absent (no
-// device), and tells when its source was closed.
+// device), refuse sets, be replaced by another default device, and tells when its source was
+// closed.
 struct Endpoint {
     float level = 0.5f;
     std::vector<float> sets;
     bool present = true;
     bool stale = false;  // the device went away: the controller lets its binding go
     bool closed = false;
+    long refuseSets = 0;          // non-zero: sets fail with it and change nothing
+    std::wstring device = L"A";   // the default device's identifier
 
     std::vector<float> Sets() const { return sets; }
     void Clear() { sets.clear(); }
@@ -126,6 +129,7 @@ public:
         return 0;
     }
     long SetMasterLevel(float level) override {
+        if (e_.refuseSets) return e_.refuseSets;
         e_.level = level;
         e_.sets.push_back(level);
         return 0;
@@ -136,6 +140,7 @@ public:
         mute = false;
         return 0;
     }
+    std::wstring DeviceId() const override { return e_.device; }
 
 private:
     Endpoint& e_;
@@ -151,6 +156,7 @@ public:
         return 0;
     }
     bool TakeStale() override { return std::exchange(e_.stale, false); }
+    void Renew() override {}
     void Close() override { e_.closed = true; }
 
 private:
@@ -311,6 +317,126 @@ TEST_F(ScheduleTick, AChangeWithoutADeviceIsTriedAgainForAMinute) {
     endpoint_.Clear();
     Tick(next + DailySchedule::kRetryTicks + 1);
     EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50)})) << "the refresh alone: the change was given up";
+}
+
+// A set the device refuses (the audio service restarting after a driver update) is no change
+// made: it is tried again at each tick, whatever the failure, and made once the device takes
+// it; the ticks after it only refresh.
+TEST_F(ScheduleTick, ARefusedChangeIsTriedAgainUntilTheDeviceTakesIt) {
+    const struct {
+        const char* name;
+        long refusal;
+    } cases[] = {
+        {"device invalidated", static_cast<long>(0x88890004u)},
+        {"audio service not running", static_cast<long>(0x88890010u)},
+        {"RPC server unavailable", static_cast<long>(0x800706BAu)},
+        {"E_FAIL", static_cast<long>(0x80004005u)},
+    };
+    int64_t day = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t at = SetNinePmSeenAhead(1) + day;
+        if (day) Tick(at - 1);  // the tick before, on this case's day
+        day += 86400;
+        endpoint_.level = 0.5f;
+        endpoint_.Clear();
+        endpoint_.refuseSets = c.refusal;
+        for (int64_t t = at; t < at + 4; ++t) Tick(t);
+        EXPECT_EQ(endpoint_.Sets(), std::vector<float>{}) << "a refused set changed the level";
+        EXPECT_EQ(window_.Text(Control::当前), "50");
+        endpoint_.refuseSets = 0;
+        Tick(at + 4);
+        EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(20)})) << "the refresh, then the change";
+        endpoint_.Clear();
+        for (int64_t t = at + 5; t < at + 8; ++t) Tick(t);
+        EXPECT_EQ(endpoint_.Sets(), std::vector<float>(3, LevelOf(20))) << "made once: only the refreshes after it";
+    }
+}
+
+// In the minute after the change, a new default device (a headset back seconds after a
+// wake-up) gets the target too, once, and 当前 shows it; later a new device keeps its level.
+TEST_F(ScheduleTick, TheChangeFollowsANewDefaultDeviceForAMinute) {
+    const int64_t at = SetNinePmSeenAhead(1);
+    Tick(at);
+    ASSERT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(20)}));
+    Tick(at + 1);
+    endpoint_.Clear();
+
+    // The headset comes back 2 s after the change and becomes the default, at its old level.
+    endpoint_.device = L"headset";
+    endpoint_.level = 0.8f;
+    endpoint_.stale = true;  // as the notification of a new default does
+    Tick(at + 2);
+    EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(80), LevelOf(20)}))
+        << "its level re-applied, then the target";
+    EXPECT_EQ(window_.Text(Control::当前), "80") << "the tick's refresh came first";
+    endpoint_.Clear();
+    Tick(at + 3);
+    EXPECT_EQ(endpoint_.Sets(), std::vector<float>{LevelOf(20)}) << "once: only the refresh";
+    EXPECT_EQ(window_.Text(Control::当前), "20");
+
+    // The binding renewed on the same device (a refused set let it go) is no new device.
+    endpoint_.refuseSets = static_cast<long>(0x80004005u);
+    Tick(at + 4);
+    endpoint_.refuseSets = 0;
+    endpoint_.level = 0.35f;  // the user's own choice meanwhile
+    endpoint_.Clear();
+    Tick(at + 5);
+    EXPECT_EQ(endpoint_.Sets(), std::vector<float>{LevelOf(35)});
+
+    // 70 s after the change another new default keeps its own level.
+    endpoint_.device = L"speakers";
+    endpoint_.level = 0.6f;
+    endpoint_.stale = true;
+    endpoint_.Clear();
+    Tick(at + 70);
+    Tick(at + 71);
+    EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(60), LevelOf(60)}));
+    EXPECT_EQ(window_.Text(Control::当前), "60");
+}
+
+// The once-a-second refresh of a field that shows the volume leaves its caret and selection
+// where the user put them; a volume changed elsewhere is shown at the next tick, the caret
+// after it.
+TEST_F(ScheduleTick, TheRefreshLeavesTheCaretAndSelectionOfAFieldThatShowsTheVolume) {
+    window_.SetVisible(true);
+    endpoint_.level = 0.57f;
+    const int64_t at = CalendarTimeOfLocal(2031, 3, 9, 12, 0, 0);
+    Tick(at);
+    ASSERT_EQ(window_.Text(Control::当前), "57");
+    const HWND edit = wintest::ControlWindow(window_, Control::当前);
+    ASSERT_NE(edit, nullptr);
+    ::SetFocus(edit);
+    ASSERT_TRUE(window_.HasFocus(Control::当前));
+    const auto selection = [&] {
+        DWORD start = 0, end = 0;
+        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return std::pair<DWORD, DWORD>{start, end};
+    };
+    for (const auto& sel : {std::pair<DWORD, DWORD>{1, 1}, {0, 2}, {2, 2}}) {
+        ::SendMessageW(edit, EM_SETSEL, sel.first, sel.second);
+        Tick(at + 1);
+        Tick(at + 2);
+        EXPECT_EQ(selection(), sel);
+        EXPECT_EQ(window_.Text(Control::当前), "57");
+    }
+    EXPECT_EQ(endpoint_.level, LevelOf(57)) << "the refresh still re-applies the level it shows";
+
+    // Typed: 3, two ticks, 0.
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    wintest::Type(edit, L"3");
+    Tick(at + 3);
+    Tick(at + 4);
+    EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>{1, 1}));
+    wintest::Type(edit, L"0");
+    EXPECT_EQ(window_.Text(Control::当前), "30");
+    EXPECT_EQ(endpoint_.level, LevelOf(30));
+
+    // Volume keys: shown within a tick, the caret after the new text.
+    endpoint_.level = 0.45f;
+    Tick(at + 5);
+    EXPECT_EQ(window_.Text(Control::当前), "45");
+    EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>{2, 2}));
 }
 
 // The program ended right after a scheduled change, by the steps its shutdown takes: the

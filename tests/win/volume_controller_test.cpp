@@ -24,6 +24,7 @@ using fake_endpoint::ReadChange;
 using fake_endpoint::SetRecord;
 
 constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);
+constexpr int32_t kServiceNotRunning = static_cast<int32_t>(0x88890010u);  // AUDCLNT_E_SERVICE_NOT_RUNNING
 
 // One block per test process, named before the first CoCreateInstance here.
 EndpointControl& Endpoint() {
@@ -239,14 +240,15 @@ TEST_F(ControllerOnCoreAudio, AFailedReadIsUnknownAndNothingIsReapplied) {
     VolumeController controller;
     ASSERT_EQ(controller.GetVolume(), 42);
 
+    const uint64_t first = controller.ReadVolume().binding;
     Endpoint().FailNextReads(1);
     const VolumeReading failed = controller.ReadVolume();
     EXPECT_EQ(failed.percent, -1);
-    EXPECT_NE(failed.binding, 0u) << "bound all along";
+    EXPECT_EQ(failed.binding, 0u) << "a failed read lets the binding go";
     EXPECT_EQ(controller.ReapplyVolume(failed), -1);
     const VolumeReading next = controller.ReadVolume();
     EXPECT_EQ(next.percent, 42);
-    EXPECT_EQ(next.binding, failed.binding);
+    EXPECT_GT(next.binding, first) << "bound afresh";
     EXPECT_TRUE(Sets().empty());
 
     // Failing for a while, with the schedule's target set in the middle.
@@ -262,7 +264,45 @@ TEST_F(ControllerOnCoreAudio, AFailedReadIsUnknownAndNothingIsReapplied) {
     const auto sets = Sets();
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].level, 0.37f);
-    EXPECT_EQ(Endpoint().GetCounters().activate - activations, 1) << "the binding was kept throughout";
+    // Every failed read let its binding go and the next operation bound afresh: at the start,
+    // after the one failed read, at the second tick's read, for the target, and at the end.
+    EXPECT_EQ(Endpoint().GetCounters().activate - activations, 5);
+    EXPECT_EQ(Endpoint().GetCounters().liveObjects, 2) << "only the enumerator and the binding held now are alive";
+}
+
+// The audio service restarted (a driver update): the bound endpoint and the enumerator belong
+// to the service that is gone. The refused set lets the binding go, binding through the old
+// enumerator keeps failing, and the renewal makes a new enumerator with a new registration,
+// through which a later change of the default device is heard again.
+TEST_F(ControllerOnCoreAudio, AfterTheAudioServiceRestartedTheEnumeratorIsMadeAnew) {
+    VolumeController controller;
+    ASSERT_EQ(controller.GetVolume(), 50);
+    const auto before = Endpoint().GetCounters();
+    ASSERT_EQ(before.registeredCallbacks, 1);
+
+    Endpoint().RestartService(kServiceNotRunning);
+    EXPECT_EQ(controller.SetVolume(30, 0, false), kServiceNotRunning);
+    EXPECT_EQ(controller.GetVolume(), -1) << "bound through the old enumerator";
+    EXPECT_FALSE(controller.RenewIfBindingKeepsFailing());
+    EXPECT_EQ(controller.GetVolume(), -1);
+    EXPECT_TRUE(controller.RenewIfBindingKeepsFailing());
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 0) << "the old registration was not ended";
+    EXPECT_EQ(Endpoint().GetCounters().createInstance, before.createInstance) << "made anew before it was needed";
+
+    EXPECT_EQ(controller.GetVolume(), 50);
+    EXPECT_EQ(Endpoint().GetCounters().createInstance, before.createInstance + 1);
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 1) << "no new device-change registration";
+    EXPECT_EQ(controller.BoundDevice(), DeviceId(Device::A));
+
+    Endpoint().SetDefault(Device::B);
+    ASSERT_TRUE(Endpoint().WaitForNotifications()) << "nobody hears the devices";
+    EXPECT_EQ(controller.GetVolume(), 25) << "the new default went unnoticed";
+    EXPECT_EQ(controller.BoundDevice(), DeviceId(Device::B));
+    EXPECT_EQ(controller.SetVolume(30, 0, false), 0);
+    const auto sets = Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].device, Device::B);
+    EXPECT_EQ(sets[0].level, 0.3f);
 }
 
 // A device that appears inside the refresh's failing lookup: the refresh read nothing, so it
