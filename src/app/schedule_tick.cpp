@@ -1,6 +1,7 @@
 #include "app/schedule_tick.h"
 
 #include "app/current_volume_field.h"
+#include "app/run_record.h"
 #include "text/text_to_int_rules.h"
 #include "ui/main_window.h"
 #include "volume/local_clock.h"
@@ -19,7 +20,10 @@ void OnScheduleTick(AppContext& app) {
     // 当前 shows the volume before the change; the change comes after, so the refresh does not
     // undo it, and the next tick shows it.
     RefreshCurrentVolume(app);
-    if (changeDue) app.schedule.Made(ApplyTargetVolume(app) != -1);
+    if (!changeDue) return;
+    const bool done = ApplyTargetVolume(app) != -1;
+    app.schedule.Made(done);
+    if (done) RecordChangeMade(app);
 }
 
 int32_t ApplyTargetVolume(AppContext& app) {

@@ -253,7 +253,7 @@ TEST_P(ShellFirstRun, ShowsTheRoundedWindowFadingInAndRegistersTheExeAsStarted) 
     ASSERT_TRUE(p.type(Control::编辑框_时, "7"));
     EXPECT_EQ(SettingsBytes({{texts::kKeyHour, "7"}, {texts::kKeyMinute, ""}, {texts::kKeySecond, ""},
                              {texts::kKeyTarget, "100"}}),
-              ReadFileBytes(p.settingsPath()).value_or("(no file)"));
+              SettingsFileBytes(p).value_or("(no file)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellFirstRun,
@@ -271,7 +271,7 @@ TEST_F(Shell, WithSettingsItStartsInTheTrayWithTheBoundedValues) {
     EXPECT_EQ(p.text(Control::编辑框_分), "59");
     EXPECT_EQ(p.text(Control::编辑框_秒), "59");
     EXPECT_EQ(p.text(Control::目标音量), "100");
-    EXPECT_EQ(ReadFileBytes(p.settingsPath()).value_or("(no file)"),
+    EXPECT_EQ(SettingsFileBytes(p).value_or("(no file)"),
               SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "59"}, {kKeySecond, "59"}, {kKeyTarget, "100"}}));
 
     WindowFacts f = ReadWindowFacts(main);

@@ -36,6 +36,15 @@ const std::string kHeader = "[" + kSection + "]\r\n";
 
 std::string Line(const std::string& key, const std::string& value) { return key + "=" + value + "\r\n"; }
 
+// One key read, or written, by a settings file of its own: nothing held is kept between calls.
+std::string ReadSetting(const std::wstring& dir, const std::string& key) {
+    return SettingsFile(dir).Read({key}).values.at(0);
+}
+void WriteSetting(const std::wstring& dir, const std::string& key, const std::string& value) {
+    SettingsFile(dir).Save(key, value);
+}
+bool SettingsFileExists(const std::wstring& dir) { return SettingsFile(dir).Exists(); }
+
 // ---- FileExists ----
 
 TEST(FileExists, TellsFilesFromDirectoriesAndMissingEntries) {
@@ -202,8 +211,13 @@ TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
         // by a file that would hold only the key written.
         win::ScopedFileHandle held = Hold(file, 0);
         ASSERT_TRUE(held);
-        EXPECT_EQ(ReadSetting(dir, kHour), "");
-        WriteSetting(dir, kMinute, "5");
+        SettingsFile settings(dir);
+        const SettingsRead read = settings.Read({kHour});
+        EXPECT_FALSE(read.read);
+        EXPECT_EQ(read.values, std::vector<std::string>{""});
+        settings.Save(kMinute, "5");
+        held.reset();
+        settings.RetryHeld();
     }
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "an unreadable file stays";
     EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
@@ -226,28 +240,66 @@ TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
     const std::wstring file = folder / L"Kelvaro.ini";
     const std::string original = kHeader + Line(kHour, "7") + Line(kMinute, "30");
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    SettingsFile settings(dir);
     {
         win::ScopedFileHandle held = Hold(file, FILE_SHARE_READ);
         ASSERT_TRUE(held);
-        WriteSetting(dir, kHour, "8");
-        RetryHeldSettings();
+        settings.Save(kHour, "8");
+        settings.RetryHeld();
         EXPECT_EQ(wintest::ReadFileBytes(file), original) << "read but not replaced while held";
         EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
     }
     {
         win::ScopedFileHandle held = Hold(file, 0);
         ASSERT_TRUE(held);
-        WriteSetting(dir, kTarget, "20");
-        RetryHeldSettings();
+        settings.Save(kTarget, "20");
+        settings.RetryHeld();
     }
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "nothing was written while it was held";
-    RetryHeldSettings();
+    EXPECT_TRUE(settings.HasHeldSave());
+    settings.RetryHeld();
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30") + Line(kTarget, "20"));
     EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_FALSE(settings.HasHeldSave());
 
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
-    RetryHeldSettings();
+    settings.RetryHeld();
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "once made, nothing is kept to be written again";
+}
+
+// Held far longer than ten seconds (by the clock the retries are given): the save is still
+// kept, tried every five seconds, and lands once the file is free; a read-only file ends it.
+TEST(SettingsFile, AHeldWriteIsKeptHoweverLongTheFileIsHeld) {
+    TempFolder folder(L"write-held-long");
+    const std::wstring dir = folder.Path();
+    const std::wstring file = folder / L"Kelvaro.ini";
+    const std::string original = kHeader + Line(kHour, "7") + Line(kMinute, "30");
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    SettingsFile settings(dir);
+    const std::uint64_t start = ::GetTickCount64();
+    std::uint64_t now = start;
+    {
+        win::ScopedFileHandle held = Hold(file, 0);
+        ASSERT_TRUE(held);
+        settings.Save(kMinute, "45");
+        for (; now < start + 120'000; now += 1000) settings.RetryHeld(now);  // two minutes of ticks
+        EXPECT_TRUE(settings.HasHeldSave());
+    }
+    EXPECT_EQ(wintest::ReadFileBytes(file), original);
+    settings.RetryHeld(now + 5000);  // the next try, five seconds after the last
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
+    EXPECT_FALSE(settings.HasHeldSave());
+
+    {
+        win::ScopedFileHandle held = Hold(file, 0);
+        ASSERT_TRUE(held);
+        settings.Save(kHour, "9");
+    }
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    settings.RetryHeld();
+    EXPECT_FALSE(settings.HasHeldSave()) << "a read-only file is never written: the retries end";
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
 }
 
 // A loading that finds the file held past its short wait reads empty values; the fields'
@@ -258,23 +310,27 @@ TEST(SettingsFile, EmptyValuesOfAFileThatCouldNotBeReadAreNeverWrittenToIt) {
     const std::wstring file = folder / L"Kelvaro.ini";
     const std::string original = kHeader + Line(kHour, "7") + Line(kTarget, "20");
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    SettingsFile settings(dir);
     {
         win::ScopedFileHandle held = Hold(file, 0);
         ASSERT_TRUE(held);
         const DWORD start = ::GetTickCount();
-        EXPECT_EQ(ReadSetting(dir, kHour), "");
+        const SettingsRead read = settings.Read({kHour, kTarget});
         const DWORD waited = ::GetTickCount() - start;
+        EXPECT_FALSE(read.read);
+        EXPECT_EQ(read.values, (std::vector<std::string>{"", ""}));
         EXPECT_GE(waited, 400u) << "a held file is read again for a moment";
         EXPECT_LT(waited, 2000u);
-        WriteSetting(dir, kHour, "");
-        EXPECT_EQ(ReadSetting(dir, kTarget), "");
-        EXPECT_LT(::GetTickCount() - start - waited, 200u) << "the wait is made once per loading";
-        WriteSetting(dir, kTarget, "");
+        settings.Save(kHour, "");
+        settings.Save(kTarget, "");
+        EXPECT_FALSE(settings.HasHeldSave());
     }
-    RetryHeldSettings();
+    settings.RetryHeld();
     EXPECT_EQ(wintest::ReadFileBytes(file), original);
-    EXPECT_EQ(ReadSetting(dir, kHour), "7");
-    WriteSetting(dir, kHour, "8");
+    const SettingsRead again = settings.Read({kHour});
+    EXPECT_TRUE(again.read);
+    EXPECT_EQ(again.values, std::vector<std::string>{"7"});
+    settings.Save(kHour, "8");
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kTarget, "20"))
         << "a change after the file was read again writes its own key";
 }
@@ -503,7 +559,11 @@ protected:
     }
     void UseFolder(const std::wstring& tag) {
         folder_ = std::make_unique<TempFolder>(tag);
-        app_.runDirectory = folder_->Path();
+        UseRunDirectory(folder_->Path());
+    }
+    void UseRunDirectory(const std::wstring& dir) {
+        app_.runDirectory = dir;
+        app_.settings = SettingsFile(dir);
     }
     // A folder whose settings file exists already, as after the first change.
     void UseFolderWithFile(const std::wstring& tag, const std::string& bytes = "") {
@@ -612,10 +672,10 @@ TEST_F(Fields, TheChangeThatMakesTheFileWritesAllFourAsTheyStand) {
         SCOPED_TRACE(c.what);
         // The fields as the form shows them, set while there is no folder to write to.
         UseFolder(L"creates-" + std::to_wstring(++n));
-        app_.runDirectory = folder_->Path() + L"\\missing";
+        UseRunDirectory(folder_->Path() + L"\\missing");
         for (const Control f : {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒}) window_.SetText(f, "");
         window_.SetText(Control::目标音量, "100");
-        app_.runDirectory = folder_->Path();
+        UseRunDirectory(folder_->Path());
         ASSERT_FALSE(wintest::FileIsThere(*folder_ / L"Kelvaro.ini"));
         window_.SetText(c.field, c.text);
         EXPECT_EQ(FileBytes(), c.file);
