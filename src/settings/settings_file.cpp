@@ -228,8 +228,9 @@ void SettingsFile::Write(const std::vector<Setting>& settings, bool edit) {
 void SettingsFile::Save(const std::vector<Setting>& settings) { Write(settings, true); }
 
 void SettingsFile::SaveRecord() {
-    if (!record_.lastRun && !record_.lastChange) return;
-    if (held_.empty() && !Exists()) return;  // the record alone never makes the file
+    const bool record = record_.lastRun || record_.lastChange;
+    // Nothing to write, or the record alone, which never makes the file.
+    if (held_.empty() && (!record || !Exists())) return;
     Write({}, false);
 }
 

@@ -68,8 +68,9 @@ public:
     void Save(const std::vector<Setting>& settings);
     void Save(std::string_view key, std::string_view text) { Save({Setting(key, text)}); }
 
-    // The record every save writes from now on. SaveRecord writes it (with any held save) into
-    // the file; it never makes the file for the record alone.
+    // The record every save writes from now on. SaveRecord writes it and any held save into
+    // the file (at the end of the program: a held save's last try); it never makes the file
+    // for the record alone.
     void RecordRun(std::string when) { record_.lastRun = std::move(when); }
     void RecordChange(std::string when) { record_.lastChange = std::move(when); }
     bool Recording() const { return record_.lastRun.has_value(); }

@@ -102,7 +102,8 @@ TEST_P(MissedChangeAfterAnEnd, IsMadeOnceAtTheStartAfterTheTimeAndNotAtTheNext) 
     const std::uint64_t at = SecondsAhead(13);
     Program& first = StartWithSettings(SettingsAt(at));
     first.mainWindow();
-    ASSERT_TRUE(WaitUntil([&] { return RunRecordValue(ReadFileBytes(first.settingsPath()), texts::kKeyLastRun).has_value(); }))
+    EXPECT_TRUE(WaitUntil([&] { return RunRecordValue(ReadFileBytes(first.settingsPath()), texts::kKeyLastRun).has_value(); },
+                          Ms{1500}))
         << "the start is not recorded: " << Printable(ReadFileBytes(first.settingsPath()));
     ASSERT_TRUE(WaitUntilUtc(at - 10 * kTicksPerSecond));
     ASSERT_LT(UtcNow(), at - 8 * kTicksPerSecond) << "the start took too long to end 10 s before the time";

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/run_record.h"
 #include "app/schedule_fields.h"
 #include "settings/settings_file.h"
+#include "text/texts.h"
 #include "app/app_context.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
@@ -735,6 +737,42 @@ TEST_F(Fields, LoadingKeepsOddTextsAndAddsAMissingKeyEmpty) {
     EXPECT_EQ(window_.Text(Control::编辑框_秒), "abc");
     EXPECT_EQ(window_.Text(Control::目标音量), "") << "a missing target empties the field, not 100";
     EXPECT_EQ(FileBytes(), original + Line(kTarget, ""));
+}
+
+// An edit that another process kept from the file is tried once more as the program ends
+// (the close question's Yes, the end of the session): with the file free by then, it lands.
+// Before the start has recorded the run, ending writes no record.
+TEST_F(Fields, AHeldEditIsTriedOnceMoreAtTheEnd) {
+    UseFolderWithFile(L"held-at-end", FourFields("7", "30", "0", "20"));
+    const std::wstring file = *folder_ / L"Kelvaro.ini";
+    SaveRunRecord(app_);
+    EXPECT_EQ(FileBytes(), FourFields("7", "30", "0", "20")) << "no run recorded yet: nothing written";
+    {
+        win::ScopedFileHandle held = Hold(file, 0);
+        ASSERT_TRUE(held);
+        window_.SetText(Control::编辑框_分, "45");
+    }
+    EXPECT_EQ(FileBytes(), FourFields("7", "30", "0", "20"));
+    SaveRunRecord(app_);
+    EXPECT_EQ(FileBytes(), FourFields("7", "45", "0", "20"));
+    EXPECT_FALSE(app_.settings.HasHeldSave());
+}
+
+// Once the start has recorded the run, every save of a field writes the record beside the
+// settings, in a section of its own after them; the user's lines stay as they were.
+TEST_F(Fields, EverySaveRecordsTheRunBesideTheSettings) {
+    UseFolderWithFile(L"record", "; mine\r\n" + FourFields("7", "30", "0", "20"));
+    StartRunRecord(app_);
+    window_.SetText(Control::目标音量, "35");
+    const std::string bytes = FileBytes();
+    const std::string settings = "; mine\r\n" + FourFields("7", "30", "0", "35");
+    ASSERT_EQ(bytes.substr(0, settings.size()), settings);
+    const std::string record = bytes.substr(settings.size());
+    const std::string header = std::string("[") + texts::kRecordSection + "]\r\n" + texts::kKeyLastRun + "=";
+    ASSERT_EQ(record.substr(0, header.size()), header) << record;
+    const std::string when = record.substr(header.size(), record.size() - header.size() - 2);
+    EXPECT_TRUE(LocalSecondsOfText(when).has_value()) << when;
+    EXPECT_EQ(record.substr(record.size() - 2), "\r\n");
 }
 
 }  // namespace
