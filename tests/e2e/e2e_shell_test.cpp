@@ -465,6 +465,7 @@ TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
     ASSERT_EQ(::IsWindowVisible(firstMain) != 0, !c.firstHidden);
     ASSERT_TRUE(DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue));
     ForegroundHolder holder;
+    const std::optional<std::string> fileBefore = ReadFileBytes(first.settingsPath());
 
     Program& second = StartBeside(c.secondExe);
     bool secondShowedAWindow = false;
@@ -515,6 +516,8 @@ TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
     }
     EXPECT_FALSE(ReadRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue).has_value())
         << "a second start never writes the autostart value";
+    EXPECT_EQ(ReadFileBytes(first.settingsPath()), fileBefore)
+        << "a second start never writes the settings file, nor its record of the runs";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -449,6 +449,61 @@ TEST(SettingsFile, ReadsWhatTheSystemsProfileFunctionsRead) {
     }
 }
 
+// Files whose bytes are not what their mark says, and Notepad's UTF-8 without a mark: the values
+// are read, and a save writes the file back in the form it was found in, the mark, the odd byte
+// and every other line as they were.
+TEST(SettingsFile, ReadsAndKeepsFilesInTheFormTheyWereFoundIn) {
+    const std::string gbkComment = "; \xB6\xA8\xCA\xB1\r\n";  // ; 定时 in GBK
+    const std::string gbkBody = gbkComment + kHeader + Line(kHour, "7");
+    const auto utf8 = [](const std::string& gbk) {
+        const std::wstring wide = wintest::Wide(gbk);
+        std::string out(wide.size() * 3, '\0');
+        out.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                             out.data(), static_cast<int>(out.size()), nullptr,
+                                                             nullptr)));
+        return out;
+    };
+    const auto utf16 = [](const std::string& gbk, bool bigEndian) {
+        std::string out;
+        for (const wchar_t unit : wintest::Wide(gbk)) {
+            const char high = static_cast<char>(static_cast<unsigned>(unit) >> 8);
+            const char low = static_cast<char>(static_cast<unsigned>(unit) & 0xFF);
+            out += bigEndian ? high : low;
+            out += bigEndian ? low : high;
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string file;   // holding 时=7
+        std::string saved;  // after 目标音量=35 was saved
+    } cases[] = {
+        {"UTF-8 mark before GBK text", "\xEF\xBB\xBF" + gbkBody, "\xEF\xBB\xBF" + gbkBody + Line(kTarget, "35")},
+        {"UTF-8 mark before a cut UTF-8 sequence", "\xEF\xBB\xBF" + kHeader + Line(kHour, "7") + "\xE5\xAE",
+         "\xEF\xBB\xBF" + kHeader + Line(kHour, "7") + "\xE5\xAE\r\n" + Line(kTarget, "35")},
+        {"UTF-8 without a mark", utf8(gbkBody), utf8(gbkBody + Line(kTarget, "35"))},
+        {"UTF-16 LE with an odd byte", "\xFF\xFE" + utf16(gbkBody, false) + "x",
+         "\xFF\xFE" + utf16(gbkBody + Line(kTarget, "35"), false) + "x"},
+        {"UTF-16 BE with an odd byte", "\xFE\xFF" + utf16(gbkBody, true) + "\x01",
+         "\xFE\xFF" + utf16(gbkBody + Line(kTarget, "35"), true) + "\x01"},
+        {"GBK that is not UTF-8 stays GBK", gbkBody, gbkBody + Line(kTarget, "35")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder(L"forms-" + std::to_wstring(++n));
+        const std::wstring file = folder / L"Kelvaro.ini";
+        ASSERT_TRUE(wintest::WriteFileBytes(file, c.file));
+        SettingsFile settings(folder.Path());
+        const SettingsRead read = settings.Read({kHour, kTarget});
+        EXPECT_TRUE(read.read);
+        EXPECT_EQ(read.values, (std::vector<std::string>{"7", ""}));
+        settings.Save(kTarget, "35");
+        EXPECT_EQ(testing::PrintToString(wintest::ReadFileBytes(file)), testing::PrintToString(c.saved));
+        EXPECT_EQ(ReadSetting(folder.Path(), kTarget), "35");
+    }
+}
+
 TEST(SettingsFile, ReadsWhatTheSystemsProfileFunctionsWrote) {
     TempFolder folder(L"by-system");
     const std::string path = folder.GbkPath() + "\\Kelvaro.ini";
