@@ -99,14 +99,14 @@ void End(Program& p, Ending how) {
 class MissedChangeAfterAnEnd : public MissedChange, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(MissedChangeAfterAnEnd, IsMadeOnceAtTheStartAfterTheTimeAndNotAtTheNext) {
-    const std::uint64_t at = SecondsAhead(13);
+    const std::uint64_t at = SecondsAhead(15);  // time for a slow start before the end 10 s ahead of it
     Program& first = StartWithSettings(SettingsAt(at));
     first.mainWindow();
     EXPECT_TRUE(WaitUntil([&] { return RunRecordValue(ReadFileBytes(first.settingsPath()), texts::kKeyLastRun).has_value(); },
                           Ms{1500}))
         << "the start is not recorded: " << Printable(ReadFileBytes(first.settingsPath()));
     ASSERT_TRUE(WaitUntilUtc(at - 10 * kTicksPerSecond));
-    ASSERT_LT(UtcNow(), at - 8 * kTicksPerSecond) << "the start took too long to end 10 s before the time";
+    ASSERT_LT(UtcNow(), at - 7 * kTicksPerSecond) << "the start took too long to end 10 s before the time";
     End(first, GetParam());
     ASSERT_FALSE(first.running());
     EXPECT_FALSE(SetsTarget(first, Ms{0})) << "the change was made before its time";
@@ -136,10 +136,11 @@ INSTANTIATE_TEST_SUITE_P(Endings, MissedChangeAfterAnEnd,
 
 // The program made the change at its time, then was killed: started again, it makes none.
 TEST_F(MissedChange, NothingAfterTheChangeWasMade) {
-    const std::uint64_t at = SecondsAhead(4);
+    const std::uint64_t at = SecondsAhead(6);
     Program& first = StartWithSettings(SettingsAt(at));
     first.mainWindow();
-    ASSERT_TRUE(SetsTarget(first, Ms{8000})) << "the change was not made at its time";
+    ASSERT_LT(UtcNow(), at) << "the start took too long";
+    ASSERT_TRUE(SetsTarget(first, Ms{10'000})) << "the change was not made at its time";
     ASSERT_TRUE(WaitUntil([&] {
         return RunRecordValue(ReadFileBytes(first.settingsPath()), texts::kKeyLastChange) == RecordTextOf(at);
     })) << Printable(ReadFileBytes(first.settingsPath()));

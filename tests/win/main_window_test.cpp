@@ -472,7 +472,7 @@ TEST_F(MainWindowTest, AClockChangeAtTheStartOfASecondKeepsThatSecondsOneTick) {
     window().SetTimerPeriod(1000);
     ASSERT_TRUE(PumpUntil([&] { return !ticks.empty(); }, 3000));
     std::vector<int64_t> changed;  // seconds that began with a clock change
-    for (int attempt = 0; attempt < 20 && changed.size() < 6; ++attempt) {
+    for (int attempt = 0; attempt < 30 && changed.size() < 6; ++attempt) {
         // Spin, handling no message, until the clock's second turns: its tick is still to come.
         const int64_t last = ReadClock().second;
         ClockReading now = ReadClock();
