@@ -30,7 +30,8 @@ void PendingSettings::Record(const std::vector<Setting>& written, SaveOutcome ou
 
 bool PendingSettings::Due(std::uint64_t nowMs) const {
     if (!kept_) return false;
-    return nowMs - editMs_ < kEveryTickForMs || nowMs - triedMs_ >= kThenEveryMs;
+    const auto since = [nowMs](std::uint64_t then) { return nowMs > then ? nowMs - then : 0; };
+    return since(editMs_) < kEveryTickForMs || since(triedMs_) >= kThenEveryMs;
 }
 
 void PendingSettings::ReadFailed() {

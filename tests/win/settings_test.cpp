@@ -278,17 +278,18 @@ TEST(SettingsFile, AHeldWriteIsKeptHoweverLongTheFileIsHeld) {
     const std::string original = kHeader + Line(kHour, "7") + Line(kMinute, "30");
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
     SettingsFile settings(dir);
-    const std::uint64_t start = ::GetTickCount64();
-    std::uint64_t now = start;
     {
         win::ScopedFileHandle held = Hold(file, 0);
         ASSERT_TRUE(held);
         settings.Save(kMinute, "45");
+        const std::uint64_t start = ::GetTickCount64();
+        std::uint64_t now = start;
         for (; now < start + 120'000; now += 1000) settings.RetryHeld(now);  // two minutes of ticks
         EXPECT_TRUE(settings.HasHeldSave());
+        held.reset();
+        EXPECT_EQ(wintest::ReadFileBytes(file), original);
+        settings.RetryHeld(now + 5000);  // the next try, five seconds after the last
     }
-    EXPECT_EQ(wintest::ReadFileBytes(file), original);
-    settings.RetryHeld(now + 5000);  // the next try, five seconds after the last
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
     EXPECT_FALSE(settings.HasHeldSave());
 
