@@ -107,8 +107,18 @@ TEST_P(MissedChangeAfterAnEnd, IsMadeOnceAtTheStartAfterTheTimeAndNotAtTheNext) 
         << "the start is not recorded: " << Printable(ReadFileBytes(first.settingsPath()));
     ASSERT_TRUE(WaitUntilUtc(at - 10 * kTicksPerSecond));
     ASSERT_LT(UtcNow(), at - 7 * kTicksPerSecond) << "the start took too long to end 10 s before the time";
+    const std::uint64_t endedAt = UtcNow();
     End(first, GetParam());
     ASSERT_FALSE(first.running());
+    // Closed or ended with the session, the program recorded the time it ended; killed, the
+    // record is as old as its start.
+    const std::optional<std::string> lastRun = RunRecordValue(ReadFileBytes(first.settingsPath()), texts::kKeyLastRun);
+    if (GetParam() == Ending::Killed) {
+        EXPECT_LT(lastRun.value_or(""), RecordTextOf(endedAt));
+    } else {
+        EXPECT_TRUE(lastRun == RecordTextOf(endedAt) || lastRun == RecordTextOf(endedAt + kTicksPerSecond))
+            << lastRun.value_or("(none)") << " for an end at " << RecordTextOf(endedAt);
+    }
     EXPECT_FALSE(SetsTarget(first, Ms{0})) << "the change was made before its time";
     EXPECT_EQ(RunRecordValue(ReadFileBytes(first.settingsPath()), texts::kKeyLastChange), std::nullopt);
 
@@ -165,6 +175,23 @@ TEST_F(MissedChange, NothingForATimeTypedAfterItHadPassed) {
     second.mainWindow();
     EXPECT_EQ(Shown(second, Control::编辑框_秒), std::to_string(past.wSecond));
     EXPECT_FALSE(SetsTarget(second, Ms{2500})) << Describe(second.endpoint().SetsSince(0));
+}
+
+// On its way to sleep or hibernation the computer may never come back (a flat battery): the
+// program records that it ran until then.
+TEST_F(MissedChange, ASuspendRecordsTheRun) {
+    Program& p = StartWithSettings(SettingsBytes({{kKeyTarget, std::to_string(kTarget)}}));
+    HWND main = p.mainWindow();
+    const std::optional<std::string> atStart = RunRecordValue(ReadFileBytes(p.settingsPath()), texts::kKeyLastRun);
+    ASSERT_TRUE(atStart.has_value());
+    ASSERT_TRUE(WaitUntil([&] { return RecordTextOf(UtcNow()) > *atStart; }, Ms{2500}));
+    const std::uint64_t suspendedAt = UtcNow();
+    DWORD_PTR answer = 0;
+    ASSERT_NE(::SendMessageTimeoutW(main, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_NORMAL, 5000, &answer), 0);
+    const std::optional<std::string> after = RunRecordValue(ReadFileBytes(p.settingsPath()), texts::kKeyLastRun);
+    EXPECT_TRUE(after == RecordTextOf(suspendedAt) || after == RecordTextOf(suspendedAt + kTicksPerSecond))
+        << after.value_or("(none)") << " for a suspend at " << RecordTextOf(suspendedAt);
+    EXPECT_TRUE(p.running());
 }
 
 // A file no run of the program has seen (no record of a run), its time 20 s ago: nothing.
