@@ -1,11 +1,12 @@
 // What the handlers of the main window's events share: the main window, the one volume
-// controller, the tray icon, the schedule's state and the facts of the process. Made once by
-// the program entry; everything in it belongs to the GUI thread.
+// controller, the tray icon, the settings file, the schedule's state and the facts of the
+// process. Made once by the program entry; everything in it belongs to the GUI thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "settings/settings_file.h"
 #include "volume/schedule_rules.h"
 
 namespace kelvaro {
@@ -29,6 +30,8 @@ struct AppContext {
     DailySchedule schedule{};
     // True while the close question is up: one question at a time.
     bool askingToEnd = false;
+    // The settings file beside the exe, with what is still to be written into it.
+    SettingsFile settings{runDirectory};
 };
 
 }  // namespace kelvaro

@@ -5,6 +5,7 @@
 #include "app/schedule_fields.h"
 #include "app/schedule_tick.h"
 #include "app/homepage.h"
+#include "app/run_record.h"
 #include "app/startup.h"
 #include "app/tray_actions.h"
 #include "settings/settings_file.h"
@@ -47,13 +48,18 @@ void KelvaroApp::OnClicked(Control button) {
 void KelvaroApp::OnTick() {
     app_.tray.RetryIfMissing();
     OnScheduleTick(app_);
-    RetryHeldSettings();
+    app_.settings.RetryHeld();
 }
 void KelvaroApp::OnTrayEvent(int32_t kind) { kelvaro::OnTrayEvent(app_, kind); }
 void KelvaroApp::OnShown() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnActivated() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnGotFocus() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnTaskbarCreated() { app_.tray.Restore(); }
-void KelvaroApp::OnDestroying() { app_.tray.Remove(); }
+void KelvaroApp::OnSuspending() { SaveRunRecord(app_); }
+void KelvaroApp::OnSessionEnding() { SaveRunRecord(app_); }
+void KelvaroApp::OnDestroying() {
+    app_.tray.Remove();
+    SaveRunRecord(app_);  // with a save another process still holds, tried once more
+}
 
 }  // namespace kelvaro

@@ -1,9 +1,12 @@
 #include "app/schedule_fields.h"
 
 #include <cstdint>
+#include <iterator>
+#include <string_view>
 #include <string>
 #include <vector>
 
+#include "app/run_record.h"
 #include "settings/settings_file.h"
 #include "text/text_to_int_rules.h"
 #include "text/texts.h"
@@ -39,20 +42,25 @@ void SaveField(AppContext& app, ui::Control field) {
     if (!rule) return;
     if (TextToInt(app.window.Text(field)) > rule->bound)
         app.window.SetText(field, rule->replacement);  // runs this handler again, nested
-    if (!SettingsFileExists(app.runDirectory)) {
+    NoteRunTime(app);  // the save records that the program ran at this time
+    if (!app.settings.Exists()) {
         // The change makes the file: it holds what the window shows, all four fields, so that
         // the next start loads the target shown now rather than emptying it.
         std::vector<Setting> all;
         for (const FieldRule& r : kRules) all.emplace_back(r.key, app.window.Text(r.field));
-        WriteSettings(app.runDirectory, all);
+        app.settings.Save(all);
         return;
     }
-    WriteSetting(app.runDirectory, rule->key, app.window.Text(field));
+    app.settings.Save(rule->key, app.window.Text(field));
 }
 
-void LoadSettings(AppContext& app) {
-    for (const FieldRule& rule : kRules)  // 时, 分, 秒, 目标音量, in that order
-        app.window.SetText(rule.field, ReadSetting(app.runDirectory, rule.key));  // its handler saves it back
+RunRecord LoadSettings(AppContext& app) {
+    std::vector<std::string_view> keys;
+    for (const FieldRule& rule : kRules) keys.emplace_back(rule.key);
+    const SettingsRead read = app.settings.Read(keys);  // the file, read once
+    for (size_t i = 0; i < std::size(kRules); ++i)  // 时, 分, 秒, 目标音量, in that order
+        app.window.SetText(kRules[i].field, read.values[i]);  // its handler saves it back
+    return read.record;
 }
 
 }  // namespace kelvaro

@@ -1,6 +1,7 @@
 #include "app/schedule_tick.h"
 
 #include "app/current_volume_field.h"
+#include "app/run_record.h"
 #include "text/text_to_int_rules.h"
 #include "ui/main_window.h"
 #include "volume/local_clock.h"
@@ -26,7 +27,10 @@ void OnScheduleTick(AppContext& app) {
     if (changeDue) {
         const bool landed = TargetVolumeLanded(ApplyTargetVolume(app));
         app.schedule.Made(landed);
-        if (landed) app.schedule.FollowedTo(app.volume.BoundDevice());
+        if (landed) {
+            app.schedule.FollowedTo(app.volume.BoundDevice());
+            RecordChangeMade(app);
+        }
         return;
     }
     // In the minute after the change, a new default device (a headset back after a wake-up)

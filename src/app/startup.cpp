@@ -3,7 +3,9 @@
 #include <string>
 
 #include "app/current_volume_field.h"
+#include "app/missed_change.h"
 #include "app/placement.h"
+#include "app/run_record.h"
 #include "app/schedule_fields.h"
 #include "app/single_instance.h"
 #include "app/tray_actions.h"
@@ -40,6 +42,12 @@ void WriteAutostartValue(const AppContext& app) {
                      static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
 }
 
+void LoadAtHiddenStart(AppContext& app) {
+    const RunRecord recorded = LoadSettings(app);  // as the file held it before this start
+    MakeMissedChange(app, recorded);
+    SaveRunRecord(app);
+}
+
 void OnMainWindowCreated(AppContext& app) {
     ::SetProcessDPIAware();
     ui::MainWindow& w = app.window;
@@ -57,10 +65,12 @@ void OnMainWindowCreated(AppContext& app) {
     EnsureSingleInstance(app, eventName, guard);  // a second instance ends here
 
     WriteAutostartValue(app);
+    StartRunRecord(app);  // from here on this run is recorded in the settings file
 
-    if (SettingsFileExists(app.runDirectory)) {
+    app.settings.RestoreLeftCopy();  // a save cut off on a drive without a journal
+    if (app.settings.Exists()) {
         ShowTrayIcon(app);
-        LoadSettings(app);
+        LoadAtHiddenStart(app);
         return;  // runs hidden in the tray
     }
     w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // hidden: only recorded

@@ -9,6 +9,10 @@ namespace kelvaro {
 
 void OnMainWindowCreated(AppContext& app);
 
+// The hidden start's work once the tray icon is up: the settings loaded into the fields, the
+// day's change whose time came while the program was not running, the run recorded.
+void LoadAtHiddenStart(AppContext& app);
+
 // Writes the autostart value: HKLM ...\Run, "Kelvaro" = the quoted full path of the exe.
 void WriteAutostartValue(const AppContext& app);
 

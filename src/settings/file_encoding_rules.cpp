@@ -1,5 +1,7 @@
 #include "settings/file_encoding_rules.h"
 
+#include "settings/ini_rules.h"
+
 namespace kelvaro {
 namespace {
 
@@ -7,12 +9,48 @@ constexpr std::string_view kMarkUtf16Le("\xFF\xFE", 2);
 constexpr std::string_view kMarkUtf16Be("\xFE\xFF", 2);
 constexpr std::string_view kMarkUtf8("\xEF\xBB\xBF", 3);
 
+bool HasHighByte(std::string_view bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
 }  // namespace
 
-FileEncoding EncodingOf(std::string_view bytes) {
+bool IsUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned code = 0;
+        unsigned lowest = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F, lowest = 0x80;
+        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F, lowest = 0x800;
+        else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07, lowest = 0x10000;
+        else return false;  // a continuation byte, C0, C1, F5 and above
+        if (bytes.size() - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+FileEncoding EncodingOf(std::string_view bytes, std::string_view sectionGbk, std::string_view sectionUtf8) {
     if (bytes.substr(0, 2) == kMarkUtf16Le) return FileEncoding::Utf16Le;
     if (bytes.substr(0, 2) == kMarkUtf16Be) return FileEncoding::Utf16Be;
-    if (bytes.substr(0, 3) == kMarkUtf8) return FileEncoding::Utf8;
+    if (bytes.substr(0, 3) == kMarkUtf8)
+        return IsUtf8(bytes.substr(3)) ? FileEncoding::Utf8Marked : FileEncoding::GbkAfterUtf8Mark;
+    if (HasHighByte(bytes) && IsUtf8(bytes) && !HasIniSection(bytes, sectionGbk, IniBytes::Gbk) &&
+        HasIniSection(bytes, sectionUtf8, IniBytes::Utf8))
+        return FileEncoding::Utf8;
     return FileEncoding::Gbk;
 }
 
@@ -20,8 +58,10 @@ std::string_view MarkOf(FileEncoding encoding) {
     switch (encoding) {
     case FileEncoding::Utf16Le: return kMarkUtf16Le;
     case FileEncoding::Utf16Be: return kMarkUtf16Be;
-    case FileEncoding::Utf8: return kMarkUtf8;
-    case FileEncoding::Gbk: break;
+    case FileEncoding::Utf8Marked:
+    case FileEncoding::GbkAfterUtf8Mark: return kMarkUtf8;
+    case FileEncoding::Gbk:
+    case FileEncoding::Utf8: break;
     }
     return {};
 }
@@ -30,8 +70,7 @@ std::string_view BodyOf(std::string_view bytes, FileEncoding encoding) {
     return bytes.substr(MarkOf(encoding).size());
 }
 
-std::optional<std::wstring> DecodeUtf16(std::string_view body, bool bigEndian) {
-    if (body.size() % 2 != 0) return std::nullopt;
+std::wstring DecodeUtf16(std::string_view body, bool bigEndian) {
     std::wstring out(body.size() / 2, L'\0');
     for (std::size_t i = 0; i < out.size(); ++i) {
         const unsigned first = static_cast<unsigned char>(body[2 * i]);
@@ -40,6 +79,8 @@ std::optional<std::wstring> DecodeUtf16(std::string_view body, bool bigEndian) {
     }
     return out;
 }
+
+std::string_view OddByteOf(std::string_view body) { return body.substr(body.size() - body.size() % 2); }
 
 std::string EncodeUtf16(std::wstring_view text, bool bigEndian) {
     std::string out;

@@ -44,11 +44,19 @@ private:
     win::ScopedFileHandle file_;
 };
 
-bool HeldByAnother(std::uint32_t error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
+// Whether a name is there: also a file marked for deletion, which cannot even be asked for
+// its attributes (ERROR_ACCESS_DENIED).
+bool NameIsThere(FileCalls& calls, const std::wstring& path) {
+    std::uint32_t attributes = 0;
+    const std::uint32_t e = calls.GetAttributes(path, attributes);
+    return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace
+
+bool HeldByAnotherProcess(std::uint32_t error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
+}
 
 FileCalls& SystemFileCalls() {
     static SystemCalls calls;
@@ -70,8 +78,12 @@ SaveOutcome SaveFileBytes(FileCalls& calls, const std::wstring& path, std::strin
     RemoveLeftNewFile(calls, path);
     const std::wstring fresh = NewFileOf(path);
     // A failed CreateFileW made no file: there is nothing of this save to remove.
-    if (const std::uint32_t e = calls.Create(fresh, kept ? kept : FILE_ATTRIBUTE_NORMAL))
-        return HeldByAnother(e) ? SaveOutcome::Held : SaveOutcome::Failed;
+    if (const std::uint32_t e = calls.Create(fresh, kept ? kept : FILE_ATTRIBUTE_NORMAL)) {
+        // Denied while the new file's name is still there: the last one is only marked for
+        // deletion, open in another process.
+        if (e == ERROR_ACCESS_DENIED && NameIsThere(calls, fresh)) return SaveOutcome::Held;
+        return HeldByAnotherProcess(e) ? SaveOutcome::Held : SaveOutcome::Failed;
+    }
     std::uint32_t e = calls.Write(bytes);
     if (!e) e = calls.Flush();
     calls.Close();
@@ -84,7 +96,7 @@ SaveOutcome SaveFileBytes(FileCalls& calls, const std::wstring& path, std::strin
     }
     // The old file is untouched; the new one holds no one's only copy.
     calls.Delete(fresh);
-    return HeldByAnother(e) ? SaveOutcome::Held : SaveOutcome::Failed;
+    return HeldByAnotherProcess(e) ? SaveOutcome::Held : SaveOutcome::Failed;
 }
 
 }  // namespace kelvaro

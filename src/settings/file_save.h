@@ -34,6 +34,11 @@ public:
     virtual std::uint32_t Delete(const std::wstring& path) = 0;
 };
 
+// True for the errors that say another process has the file open in a way that keeps this one
+// from it for now (a scanner, an indexer, a backup or sync client): a sharing or lock violation,
+// or a section of the file mapped into another process. Worth trying again shortly.
+bool HeldByAnotherProcess(std::uint32_t error);
+
 // The system's own calls.
 FileCalls& SystemFileCalls();
 
@@ -44,8 +49,11 @@ std::wstring NewFileOf(const std::wstring& path);
 void RemoveLeftNewFile(FileCalls& calls, const std::wstring& path);
 
 // Puts the bytes in place of the file (made when missing). A read-only file is left alone
-// (Failed). Held: another process holds the file or the new one (a sharing or lock violation,
-// a mapped file, or an access denial on the rename over a file that is not read-only).
+// (Failed). Held: another process holds the file or the new one (HeldByAnotherProcess, an
+// access denial on the rename over a file that is not read-only, or one on making the new
+// file while the name of the last one is still there: on Windows 7 and 8.1, and on FAT drives,
+// DeleteFileW only marks a file that another process has open for deletion, and the name can
+// be made anew only once that process lets go).
 SaveOutcome SaveFileBytes(FileCalls& calls, const std::wstring& path, std::string_view bytes);
 
 }  // namespace kelvaro

@@ -134,6 +134,15 @@ std::string ReadIniValue(std::string_view file, std::string_view section, std::s
     return form == IniBytes::Gbk ? CutToBytes(value, kIniValueLimit) : std::string(value);
 }
 
+bool HasIniSection(std::string_view file, std::string_view section, IniBytes form) {
+    return FindSection(file, section, {}, form).has_value();
+}
+
+bool HasIniKey(std::string_view file, std::string_view section, std::string_view key, IniBytes form) {
+    const std::optional<SectionPlace> place = FindSection(file, section, key, form);
+    return place && place->key;
+}
+
 std::string WriteIniValue(std::string_view file, std::string_view section, std::string_view key,
                           std::string_view value, IniBytes form) {
     const std::optional<SectionPlace> place = FindSection(file, section, key, form);

@@ -1,7 +1,6 @@
 // The settings file's text: an INI file, read and changed the way the system's private-profile
-// functions read and change one, without the file itself. The text is GBK bytes (a file without
-// a byte-order mark) or UTF-8 (what a file stored as UTF-16 or as UTF-8 with a mark is read as);
-// the rules are the same for both.
+// functions read and change one, without the file itself. The text is GBK bytes or UTF-8 (what
+// a file stored as UTF-8 or UTF-16 is read as); the rules are the same for both.
 //
 // A line ends at LF, at CR LF or at a lone CR. A line whose first non-blank character is '['
 // and that holds a ']' names a section (the text between '[' and the last ']', blanks around
@@ -30,6 +29,11 @@ enum class IniBytes { Gbk, Utf8 };
 // cuts it once it is GBK); empty when the section or the key is missing.
 std::string ReadIniValue(std::string_view file, std::string_view section, std::string_view key,
                          IniBytes form = IniBytes::Gbk);
+
+// True when the file has a section of this name.
+bool HasIniSection(std::string_view file, std::string_view section, IniBytes form = IniBytes::Gbk);
+// True when the section has a line of the key (maybe with an empty value).
+bool HasIniKey(std::string_view file, std::string_view section, std::string_view key, IniBytes form = IniBytes::Gbk);
 
 // The file with key=value in the section: the key's line replaced where it stands, or the
 // key added after the section's last non-blank line, or the section added at the file's end

@@ -2,9 +2,9 @@
 
 namespace kelvaro {
 
-std::vector<Setting> PendingSettings::Combine(std::wstring_view folder, const std::vector<Setting>& settings) const {
-    if (!kept_ || kept_->folder != folder) return settings;
-    std::vector<Setting> out = kept_->settings;
+std::vector<Setting> PendingSettings::Combine(const std::vector<Setting>& settings) const {
+    if (!kept_) return settings;
+    std::vector<Setting> out = *kept_;
     for (const Setting& s : settings) {
         bool replaced = false;
         for (Setting& o : out)
@@ -17,39 +17,26 @@ std::vector<Setting> PendingSettings::Combine(std::wstring_view folder, const st
     return out;
 }
 
-void PendingSettings::Record(std::wstring_view folder, const std::vector<Setting>& written, SaveOutcome outcome,
-                             std::uint64_t nowMs, bool edit) {
-    if (outcome != SaveOutcome::Held) {
-        // A save of another folder that was made says nothing of this one's file: the kept
-        // save stays for it. (The program saves into one folder only.)
-        if (!kept_ || kept_->folder == folder) kept_.reset();
-        return;
-    }
-    if (unread_ == folder) {
+void PendingSettings::Record(const std::vector<Setting>& written, SaveOutcome outcome, std::uint64_t nowMs,
+                             bool edit) {
+    if (outcome != SaveOutcome::Held || unread_) {
         kept_.reset();
         return;
     }
-    const bool sameFolder = kept_ && kept_->folder == folder;
-    if (edit || !sameFolder) untilMs_ = nowMs + kRetryForMs;
-    kept_ = Retry{std::wstring(folder), written};
+    if (edit || !kept_) editMs_ = nowMs;
+    triedMs_ = nowMs;
+    kept_ = written;
 }
 
-std::optional<PendingSettings::Retry> PendingSettings::Due(std::uint64_t nowMs) {
-    if (!kept_) return std::nullopt;
-    if (nowMs >= untilMs_) {
-        kept_.reset();
-        return std::nullopt;
-    }
-    return kept_;
+bool PendingSettings::Due(std::uint64_t nowMs) const {
+    if (!kept_) return false;
+    const auto since = [nowMs](std::uint64_t then) { return nowMs > then ? nowMs - then : 0; };
+    return since(editMs_) < kEveryTickForMs || since(triedMs_) >= kThenEveryMs;
 }
 
-void PendingSettings::ReadFailed(std::wstring_view folder) {
-    unread_ = std::wstring(folder);
-    if (kept_ && kept_->folder == folder) kept_.reset();
-}
-
-void PendingSettings::ReadSucceeded(std::wstring_view folder) {
-    if (unread_ == folder) unread_.reset();
+void PendingSettings::ReadFailed() {
+    unread_ = true;
+    kept_.reset();
 }
 
 }  // namespace kelvaro

@@ -1,16 +1,16 @@
 // A save of the settings that another process kept from being made (a scanner, an indexer, a
-// backup or sync client holding the file for a moment), kept to be tried again.
+// backup or sync client holding the file, for a moment or for minutes), kept until it lands.
 //
-// A save that was held is kept with the time it may be tried until: about ten seconds after
-// the latest edit that was held. A later save of the same folder is made of the kept settings
-// with its own over them, so that a key ends with the text written last and the file with what
-// the window shows. A save that was made, or that failed for good, leaves nothing kept.
+// A save that was held is kept, however long the file stays held, and tried again: at every
+// tick for the first ten seconds after the latest edit that was held, then every five seconds.
+// A later save is made of the kept settings with its own over them, so that a key ends with the
+// text written last and the file with what the window shows. A save that was made, or that
+// failed for good (a read-only file, a folder that refuses a new file), leaves nothing kept.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,39 +28,38 @@ enum class SaveOutcome {
 
 class PendingSettings {
 public:
-    static constexpr std::uint64_t kRetryForMs = 10'000;
+    static constexpr std::uint64_t kEveryTickForMs = 10'000;
+    static constexpr std::uint64_t kThenEveryMs = 5'000;
 
-    // What a save of these settings into the folder is to write: the kept settings of that
-    // folder, if any, with these over them (a key kept keeps its place).
-    std::vector<Setting> Combine(std::wstring_view folder, const std::vector<Setting>& settings) const;
+    // What a save of these settings is to write: the kept settings, if any, with these over
+    // them (a key kept keeps its place).
+    std::vector<Setting> Combine(const std::vector<Setting>& settings) const;
 
-    // The outcome of writing these settings (what Combine gave, or what Due gave); edit tells a
-    // save of a change from a try again, which does not put the time limit off.
-    void Record(std::wstring_view folder, const std::vector<Setting>& written, SaveOutcome outcome,
-                std::uint64_t nowMs, bool edit);
+    // The outcome of writing these settings (what Combine gave, or what is kept); edit tells a
+    // save of a change from a try again.
+    void Record(const std::vector<Setting>& written, SaveOutcome outcome, std::uint64_t nowMs, bool edit);
 
-    struct Retry {
-        std::wstring folder;
-        std::vector<Setting> settings;
-    };
-    // The kept save, to be tried once more now; nothing when none is kept or its time is over
-    // (it is then dropped).
-    std::optional<Retry> Due(std::uint64_t nowMs);
-
+    // Whether the kept save is to be tried again now.
+    bool Due(std::uint64_t nowMs) const;
+    // The kept settings (none kept: empty). A save of nothing but the run record can be kept
+    // too: then empty() is false and these are empty.
+    const std::vector<Setting>& Kept() const { return kept_ ? *kept_ : none_; }
     bool empty() const { return !kept_; }
 
-    // The folder's file could not be read for its values (another process held it): the window
-    // then shows empty texts for them, which must never be written over the settings once the
-    // file is free. Until the file is read again, a held save of that folder is dropped, not
-    // kept, and what was kept for it is dropped too.
-    void ReadFailed(std::wstring_view folder);
-    void ReadSucceeded(std::wstring_view folder);
-    bool Unread(std::wstring_view folder) const { return unread_ == folder; }
+    // The file could not be read for its values (another process held it): the window then
+    // shows empty texts for them, which must never be written over the settings once the file
+    // is free. Until the file is read again, a held save is dropped, not kept, and what was
+    // kept is dropped too.
+    void ReadFailed();
+    void ReadSucceeded() { unread_ = false; }
+    bool Unread() const { return unread_; }
 
 private:
-    std::optional<Retry> kept_;
-    std::uint64_t untilMs_ = 0;
-    std::optional<std::wstring> unread_;
+    std::optional<std::vector<Setting>> kept_;
+    std::vector<Setting> none_;
+    std::uint64_t editMs_ = 0;  // the latest held edit
+    std::uint64_t triedMs_ = 0;  // the latest try
+    bool unread_ = false;
 };
 
 }  // namespace kelvaro

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <utility>
 
 #include "settings/file_encoding_rules.h"
 #include "settings/file_save.h"
@@ -69,34 +70,40 @@ FileText ReadWholeFile(const std::wstring& path) {
     return text;
 }
 
-// The file's text in the form the INI rules read: GBK bytes as they are, a file stored as UTF-16
-// or as UTF-8 with a mark as UTF-8 (without its mark), which every UTF-16 text maps to and back.
+// The file's text in the form the INI rules read: GBK bytes as they are (also after a UTF-8 mark
+// that does not fit them), UTF-8 as it is, a file stored as UTF-16 as UTF-8, which every UTF-16
+// text maps to and back. Mark and odd byte are kept to be written back.
 struct SettingsText {
     FileEncoding encoding = FileEncoding::Gbk;
     std::string text;
-    IniBytes form() const { return encoding == FileEncoding::Gbk ? IniBytes::Gbk : IniBytes::Utf8; }
+    std::string oddByte;  // a UTF-16 file's trailing odd byte
+    IniBytes form() const {
+        return encoding == FileEncoding::Gbk || encoding == FileEncoding::GbkAfterUtf8Mark ? IniBytes::Gbk
+                                                                                           : IniBytes::Utf8;
+    }
 };
 
-// nullopt for bytes that are not of the form their mark says (an odd number of UTF-16 bytes or
-// an unpaired surrogate, malformed UTF-8): such a file is neither read nor replaced.
+// A GBK text as UTF-8.
+std::string Utf8Of(std::string_view gbk) { return Utf16ToUtf8(ToUtf16(gbk)).value_or(std::string()); }
+
+// nullopt for a UTF-16 file with an unpaired surrogate: such a file is neither read nor replaced.
 std::optional<SettingsText> Decode(std::string_view bytes) {
     SettingsText decoded;
-    decoded.encoding = EncodingOf(bytes);
+    decoded.encoding = EncodingOf(bytes, texts::kSection, Utf8Of(texts::kSection));
     const std::string_view body = BodyOf(bytes, decoded.encoding);
-    std::optional<std::wstring> wide;
+    const bool bigEndian = decoded.encoding == FileEncoding::Utf16Be;
     switch (decoded.encoding) {
-    case FileEncoding::Gbk: decoded.text = body; return decoded;
+    case FileEncoding::Gbk:
+    case FileEncoding::GbkAfterUtf8Mark:
     case FileEncoding::Utf8:
-        if (!Utf8ToUtf16(body)) return std::nullopt;
-        decoded.text = body;
-        return decoded;
-    case FileEncoding::Utf16Le: wide = DecodeUtf16(body, false); break;
-    case FileEncoding::Utf16Be: wide = DecodeUtf16(body, true); break;
+    case FileEncoding::Utf8Marked: decoded.text = body; return decoded;
+    case FileEncoding::Utf16Le:
+    case FileEncoding::Utf16Be: break;
     }
-    if (!wide) return std::nullopt;
-    std::optional<std::string> utf8 = Utf16ToUtf8(*wide);
+    std::optional<std::string> utf8 = Utf16ToUtf8(DecodeUtf16(body, bigEndian));
     if (!utf8) return std::nullopt;
     decoded.text = std::move(*utf8);
+    decoded.oddByte = OddByteOf(body);
     return decoded;
 }
 
@@ -104,12 +111,15 @@ std::string Encode(const SettingsText& decoded) {
     std::string out(MarkOf(decoded.encoding));
     switch (decoded.encoding) {
     case FileEncoding::Gbk:
-    case FileEncoding::Utf8: out += decoded.text; break;
+    case FileEncoding::GbkAfterUtf8Mark:
+    case FileEncoding::Utf8:
+    case FileEncoding::Utf8Marked: out += decoded.text; break;
     case FileEncoding::Utf16Le:
     case FileEncoding::Utf16Be:
         // Well-formed UTF-8: it was decoded from UTF-16 or made of GBK texts.
         out += EncodeUtf16(Utf8ToUtf16(decoded.text).value_or(std::wstring()),
                            decoded.encoding == FileEncoding::Utf16Be);
+        out += decoded.oddByte;
         break;
     }
     return out;
@@ -118,49 +128,22 @@ std::string Encode(const SettingsText& decoded) {
 // A GBK text in the form of the file's text.
 std::string InFormOf(const SettingsText& decoded, std::string_view gbk) {
     if (decoded.form() == IniBytes::Gbk) return std::string(gbk);
-    return Utf16ToUtf8(ToUtf16(gbk)).value_or(std::string());
+    return Utf8Of(gbk);
 }
 
-// The key's value in section 配置 as GBK, at most kIniValueLimit bytes.
-std::string ValueIn(const SettingsText& decoded, std::string_view key) {
-    const std::string value =
-        ReadIniValue(decoded.text, InFormOf(decoded, texts::kSection), InFormOf(decoded, key), decoded.form());
+// The key's value in the section as GBK, at most kIniValueLimit bytes; nullopt when missing.
+std::optional<std::string> ValueIn(const SettingsText& decoded, std::string_view section, std::string_view key) {
+    const std::string inSection = InFormOf(decoded, section);
+    const std::string inKey = InFormOf(decoded, key);
+    if (!HasIniKey(decoded.text, inSection, inKey, decoded.form())) return std::nullopt;
+    const std::string value = ReadIniValue(decoded.text, inSection, inKey, decoded.form());
     if (decoded.form() == IniBytes::Gbk) return value;
     return CutToBytes(FromUtf16(Utf8ToUtf16(value).value_or(std::wstring())), kIniValueLimit);
 }
 
-void Put(SettingsText& decoded, std::string_view key, std::string_view value) {
-    decoded.text = WriteIniValue(decoded.text, InFormOf(decoded, texts::kSection), InFormOf(decoded, key),
+void Put(SettingsText& decoded, std::string_view section, std::string_view key, std::string_view value) {
+    decoded.text = WriteIniValue(decoded.text, InFormOf(decoded, section), InFormOf(decoded, key),
                                  InFormOf(decoded, value), decoded.form());
-}
-
-bool HeldByAnother(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
-
-// The write that another process kept from being made, if any. Only the GUI thread writes.
-PendingSettings& Held() {
-    static PendingSettings held;
-    return held;
-}
-
-// One attempt at storing the settings.
-SaveOutcome WriteNow(const std::wstring& runDirectory, const std::vector<Setting>& settings) {
-    const std::wstring path = SettingsFilePath(runDirectory);
-    const FileText file = ReadWholeFile(path);
-    if (file.error) {
-        // Replacing what cannot be read would lose it. Held without read sharing, it is read
-        // again shortly.
-        return HeldByAnother(file.error) ? SaveOutcome::Held : SaveOutcome::Failed;
-    }
-    Held().ReadSucceeded(runDirectory);
-    std::optional<SettingsText> text = Decode(file.bytes);  // no file: no bytes, an empty GBK text
-    if (!text) return SaveOutcome::Failed;
-    for (const auto& [key, value] : settings) Put(*text, key, value);
-    const std::string bytes = Encode(*text);
-    if (file.exists && bytes == file.bytes) {  // nothing changes
-        RemoveLeftNewFile(SystemFileCalls(), path);
-        return SaveOutcome::Saved;
-    }
-    return SaveFileBytes(SystemFileCalls(), path, bytes);
 }
 
 }  // namespace
@@ -178,38 +161,83 @@ std::wstring SettingsFilePath(std::wstring_view runDirectory) {
     return std::wstring(runDirectory) + ToUtf16(texts::kSettingsFileName);
 }
 
-bool SettingsFileExists(std::wstring_view runDirectory) { return FileExists(SettingsFilePath(runDirectory)); }
+SettingsFile::SettingsFile(std::wstring runDirectory) : runDirectory_(std::move(runDirectory)) {}
 
-std::string ReadSetting(std::wstring_view runDirectory, std::string_view key) {
-    const std::wstring path = SettingsFilePath(runDirectory);
+bool SettingsFile::RestoreLeftCopy() {
+    const std::wstring path = Path();
+    const std::wstring left = NewFileOf(path);
+    if (FileExists(path) || !FileExists(left)) return false;
+    const FileText file = ReadWholeFile(left);
+    if (file.error || !file.exists) return false;
+    const std::optional<SettingsText> text = Decode(file.bytes);
+    if (!text || !HasIniSection(text->text, InFormOf(*text, texts::kSection), text->form())) return false;
+    // Without MOVEFILE_REPLACE_EXISTING: a Kelvaro.ini made meanwhile is never replaced.
+    return ::MoveFileExW(left.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+SettingsRead SettingsFile::Read(const std::vector<std::string_view>& keys) {
+    SettingsRead got;
+    got.values.assign(keys.size(), std::string());
+    const std::wstring path = Path();
     FileText file = ReadWholeFile(path);
-    // A scanner holds a file for milliseconds: a held file is read again for a moment, once
-    // per loading (a file that stays held costs this wait once, not for every key).
-    for (int tries = 0; HeldByAnother(file.error) && !Held().Unread(runDirectory) && tries < kReadTries; ++tries) {
+    // A scanner holds a file for milliseconds: a held file is read again for a moment.
+    for (int tries = 0; HeldByAnotherProcess(file.error) && tries < kReadTries; ++tries) {
         ::Sleep(kReadPauseMs);
         file = ReadWholeFile(path);
     }
-    if (HeldByAnother(file.error)) Held().ReadFailed(runDirectory);
-    if (file.error) return {};
-    Held().ReadSucceeded(runDirectory);
+    if (HeldByAnotherProcess(file.error)) held_.ReadFailed();
+    if (file.error || !file.exists) return got;
+    held_.ReadSucceeded();
     const std::optional<SettingsText> text = Decode(file.bytes);
-    return text ? ValueIn(*text, key) : std::string();
+    if (!text) return got;
+    got.read = true;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        got.values[i] = ValueIn(*text, texts::kSection, keys[i]).value_or(std::string());
+    got.record.lastRun = ValueIn(*text, texts::kRecordSection, texts::kKeyLastRun);
+    got.record.lastChange = ValueIn(*text, texts::kRecordSection, texts::kKeyLastChange);
+    return got;
 }
 
-void WriteSettings(std::wstring_view runDirectory, const std::vector<Setting>& settings) {
-    const std::wstring folder(runDirectory);
-    const std::vector<Setting> all = Held().Combine(folder, settings);
-    Held().Record(folder, all, WriteNow(folder, all), ::GetTickCount64(), true);
+SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings) {
+    const std::wstring path = Path();
+    const FileText file = ReadWholeFile(path);
+    if (file.error) {
+        // Replacing what cannot be read would lose it. Held without read sharing, it is read
+        // again shortly.
+        return HeldByAnotherProcess(file.error) ? SaveOutcome::Held : SaveOutcome::Failed;
+    }
+    held_.ReadSucceeded();
+    std::optional<SettingsText> text = Decode(file.bytes);  // no file: no bytes, an empty GBK text
+    if (!text) return SaveOutcome::Failed;
+    for (const auto& [key, value] : settings) Put(*text, texts::kSection, key, value);
+    if (record_.lastRun) Put(*text, texts::kRecordSection, texts::kKeyLastRun, *record_.lastRun);
+    if (record_.lastChange) Put(*text, texts::kRecordSection, texts::kKeyLastChange, *record_.lastChange);
+    const std::string bytes = Encode(*text);
+    if (file.exists && bytes == file.bytes) {  // nothing changes
+        RemoveLeftNewFile(SystemFileCalls(), path);
+        return SaveOutcome::Saved;
+    }
+    return SaveFileBytes(SystemFileCalls(), path, bytes);
 }
 
-void RetryHeldSettings() {
-    const std::optional<PendingSettings::Retry> due = Held().Due(::GetTickCount64());
-    if (!due) return;
-    Held().Record(due->folder, due->settings, WriteNow(due->folder, due->settings), ::GetTickCount64(), false);
+void SettingsFile::Write(const std::vector<Setting>& settings, bool edit) {
+    const std::vector<Setting> all = held_.Combine(settings);
+    held_.Record(all, WriteNow(all), ::GetTickCount64(), edit);
 }
 
-void WriteSetting(std::wstring_view runDirectory, std::string_view key, std::string_view text) {
-    WriteSettings(runDirectory, {Setting(key, text)});
+void SettingsFile::Save(const std::vector<Setting>& settings) { Write(settings, true); }
+
+void SettingsFile::SaveRecord() {
+    const bool record = record_.lastRun || record_.lastChange;
+    // Nothing to write, or the record alone, which never makes the file.
+    if (held_.empty() && (!record || !Exists())) return;
+    Write({}, false);
 }
+
+void SettingsFile::RetryHeld(std::uint64_t nowMs) {
+    if (held_.Due(nowMs)) Write({}, false);
+}
+
+void SettingsFile::RetryHeld() { RetryHeld(::GetTickCount64()); }
 
 }  // namespace kelvaro

@@ -1,13 +1,15 @@
-// The settings file: run directory + "\Kelvaro.ini", section 配置, four keys, GBK texts.
+// The settings file: run directory + "\Kelvaro.ini", section 配置, four keys, GBK texts, and
+// beside them a second section that records the program's runs (texts.h).
 // Paths are UTF-16 throughout; the file's text is read and changed by the program's own INI
-// rules (ini_rules.h) in the form the file is stored in (GBK bytes, or UTF-16 or UTF-8 with a
-// byte-order mark: file_encoding_rules.h) and written back whole in that form, through a new
-// file renamed over it (file_save.h), so that it is never left half written or missing.
+// rules (ini_rules.h) in the form the file is stored in (GBK bytes, UTF-8, or UTF-16 or UTF-8
+// with a byte-order mark: file_encoding_rules.h) and written back whole in that form, through a
+// new file renamed over it (file_save.h), so that it is never left half written or missing.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "settings/pending_write_rules.h"
@@ -20,22 +22,72 @@ bool FileExists(std::wstring_view path);
 // The settings file's path for a run directory.
 std::wstring SettingsFilePath(std::wstring_view runDirectory);
 
-bool SettingsFileExists(std::wstring_view runDirectory);
+// The record of the program's runs, as texts (GBK): when it last ran here and the time of the
+// day's change it last made. nullopt: not set by this run, and then not written (the file keeps
+// what it holds).
+struct RunRecord {
+    std::optional<std::string> lastRun;
+    std::optional<std::string> lastChange;
+};
 
-// The key's value in section 配置 (at most 10,239 bytes), or empty.
-std::string ReadSetting(std::wstring_view runDirectory, std::string_view key);
+// What one reading of the file found.
+struct SettingsRead {
+    bool read = false;                // false: no file, or one that could not be read
+    std::vector<std::string> values;  // the keys' values in section 配置, in the order asked for
+    RunRecord record;                 // the record's texts as the file holds them (missing: nullopt)
+};
 
-// Stores each text under its key in section 配置, in one write of the file: an existing key
-// keeps its line, a missing one is added, and the section and the file are made when they are
-// missing. An empty text is an empty value, never a deletion. A write that cannot be made
-// (the file unreadable or read-only, the folder not writable) changes nothing and is not
-// reported. A write that another process kept from being made (it held the file) is kept and
-// tried again by RetryHeldSettings for about ten seconds; a later write of the same folder
-// writes the kept keys too, each with its latest text. Called on the GUI thread only.
-void WriteSettings(std::wstring_view runDirectory, const std::vector<Setting>& settings);
-void WriteSetting(std::wstring_view runDirectory, std::string_view key, std::string_view text);
+// The settings file of one run directory, and what the program has still to write into it.
+// Used on the GUI thread only.
+class SettingsFile {
+public:
+    explicit SettingsFile(std::wstring runDirectory = {});
 
-// Tries a kept write once more, if there is one and its time is not over; called once a tick.
-void RetryHeldSettings();
+    const std::wstring& RunDirectory() const { return runDirectory_; }
+    std::wstring Path() const { return SettingsFilePath(runDirectory_); }
+    bool Exists() const { return FileExists(Path()); }
+
+    // When Kelvaro.ini is missing and the new file of a save is there instead and holds the
+    // section 配置 (on a drive without a journal, FAT32 or exFAT, a replace removes the old file
+    // before it renames the new one, and a stick pulled out in between leaves only that), it is
+    // renamed into place. Gives whether it was.
+    bool RestoreLeftCopy();
+
+    // Reads the file once: the values of the keys (each at most 10,239 bytes) and the record.
+    // A file another process holds is read again for half a second; if it still cannot be read,
+    // the empty texts the window then shows for its values are never saved over it.
+    SettingsRead Read(const std::vector<std::string_view>& keys);
+
+    // Stores each text under its key in section 配置, in one write of the file, with the record:
+    // an existing key keeps its line, a missing one is added, and the sections and the file are
+    // made when they are missing. An empty text is an empty value, never a deletion. A write
+    // that cannot be made (the file unreadable or read-only, the folder not writable) changes
+    // nothing and is not reported. A write that another process kept from being made (it held
+    // the file) is kept until it lands: tried again by RetryHeld, and written by every later
+    // save, each key with its latest text.
+    void Save(const std::vector<Setting>& settings);
+    void Save(std::string_view key, std::string_view text) { Save({Setting(key, text)}); }
+
+    // The record every save writes from now on. SaveRecord writes it and any held save into
+    // the file (at the end of the program: a held save's last try); it never makes the file
+    // for the record alone.
+    void RecordRun(std::string when) { record_.lastRun = std::move(when); }
+    void RecordChange(std::string when) { record_.lastChange = std::move(when); }
+    bool Recording() const { return record_.lastRun.has_value(); }
+    void SaveRecord();
+
+    // Tries a held save once more when it is due (PendingSettings); called once a tick.
+    void RetryHeld(std::uint64_t nowMs);
+    void RetryHeld();
+    bool HasHeldSave() const { return !held_.empty(); }
+
+private:
+    void Write(const std::vector<Setting>& settings, bool edit);
+    SaveOutcome WriteNow(const std::vector<Setting>& settings);
+
+    std::wstring runDirectory_;
+    PendingSettings held_;
+    RunRecord record_;
+};
 
 }  // namespace kelvaro

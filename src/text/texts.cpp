@@ -16,6 +16,9 @@ const char kKeyHour[] = "时";
 const char kKeyMinute[] = "分";
 const char kKeySecond[] = "秒";
 const char kKeyTarget[] = "目标音量";
+const char kRecordSection[] = "运行记录";
+const char kKeyLastRun[] = "上次运行";
+const char kKeyLastChange[] = "上次调整";
 
 const char kInstanceEventName[] = "d3xkgd";
 const char kInstanceRunning[] = "已经运行了一个实例！";

@@ -19,6 +19,11 @@ extern const char kKeyHour[];           // 时
 extern const char kKeyMinute[];         // 分
 extern const char kKeySecond[];         // 秒
 extern const char kKeyTarget[];         // 目标音量
+// The record of the program's runs beside the settings: when it last ran here, and the time of
+// the day's change it last made (local date and time, "2026-12-25 07:30:00").
+extern const char kRecordSection[];     // 运行记录
+extern const char kKeyLastRun[];        // 上次运行
+extern const char kKeyLastChange[];     // 上次调整
 
 // Single-instance guard.
 extern const char kInstanceEventName[];     // d3xkgd

@@ -367,13 +367,18 @@ void MainWindow::Tick() noexcept {
     if (tickGate_.IsNewSecond(second)) events_->OnTick();
 }
 
+void MainWindow::OnClockMoved() noexcept {
+    if (timerPeriod_ <= 0) return;
+    ArmTimer();
+    // The current second's tick runs now if it has not run yet (the gate keeps it to one).
+    if (timerPeriod_ == kAlignedPeriod) Tick();
+}
+
 LRESULT MainWindow::OnPowerBroadcast(WPARAM event) noexcept {
     // Back from sleep or hibernation: the timer's delay was counted on the clock before it,
     // and the schedule looks at once at what it missed.
-    if ((event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) && timerPeriod_ > 0) {
-        ArmTimer();
-        if (timerPeriod_ == kAlignedPeriod) Tick();
-    }
+    if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) OnClockMoved();
+    if (event == PBT_APMSUSPEND) events_->OnSuspending();
     return TRUE;
 }
 
@@ -426,8 +431,17 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         if (wp == kFadeTimerId) OnFadeTimer();
         return 0;
     case WM_TIMECHANGE:
-        // The clock was set: the next tick is aligned to its seconds again.
-        if (timerPeriod_ > 0) ArmTimer();
+        // The clock was set: the next tick is aligned to its seconds again. Armed for the next
+        // second, the timer would pass over the current one when the change came before its
+        // tick (Windows sends this after every time synchronisation).
+        OnClockMoved();
+        return 0;
+    case WM_QUERYENDSESSION:
+        events_->OnSessionEnding();
+        return TRUE;
+    case WM_ENDSESSION:
+        // The process may be ended at any moment after this returns.
+        if (wp) events_->OnSessionEnding();
         return 0;
     case WM_POWERBROADCAST:
         return OnPowerBroadcast(wp);

@@ -35,6 +35,8 @@ public:
     virtual void OnActivated() = 0;
     virtual void OnGotFocus() = 0;
     virtual void OnTaskbarCreated() = 0;          // the notification area was made anew
+    virtual void OnSuspending() = 0;              // the computer is about to sleep or hibernate
+    virtual void OnSessionEnding() = 0;           // the session ends (log off, shut down)
     virtual void OnDestroying() = 0;              // the window is being destroyed
 
 protected:
@@ -87,8 +89,8 @@ public:
 
     // The timer 时钟1: a positive period starts it, 0 or less stops it. A period of 1000 ms
     // ticks just after each whole second of the clock, once per clock second; it is armed
-    // again when the system's time changes, and after the computer resumes from sleep it
-    // ticks at once.
+    // again when the system's time changes or the computer resumes from sleep, and then the
+    // current second's tick runs at once unless it ran already.
     void SetTimerPeriod(int32_t ms);
 
     // Makes the window layered at alpha 2 and fades it to opaque (step below 1 means 5), one
@@ -107,6 +109,7 @@ private:
     void ArmTimer();
     void OnTimer() noexcept;
     void OnFadeTimer() noexcept;
+    void OnClockMoved() noexcept;
     LRESULT OnPowerBroadcast(WPARAM event) noexcept;
     void Tick() noexcept;
     void OnCommand(WPARAM wp, LPARAM lp) noexcept;

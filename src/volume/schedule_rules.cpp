@@ -1,5 +1,7 @@
 #include "volume/schedule_rules.h"
 
+#include <cstdio>
+
 #include "text/text_to_int_rules.h"
 
 namespace kelvaro {
@@ -33,6 +35,46 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
     return daysFromMarch0 - 719468;  // 0000-03-01 to 1970-01-01
 }
 
+// The date of a count of days from 1970-01-01 (the inverse of DaysFromCivil).
+void CivilFromDays(int64_t days, int64_t& year, int64_t& month, int64_t& day) {
+    const int64_t z = days + 719468;
+    const int64_t era = FloorDiv(z, 146097);
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int64_t DaysInMonth(int64_t year, int64_t month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+}
+
+// Reads exactly `digits` decimal digits at the front of the text (at least `digits` when
+// orMore), and takes them off it.
+std::optional<int64_t> TakeNumber(std::string_view& text, std::size_t digits, bool orMore = false) {
+    std::size_t n = 0;
+    int64_t value = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9' && (orMore ? n < 9 : n < digits)) {
+        value = value * 10 + (text[n] - '0');
+        ++n;
+    }
+    if (n < digits) return std::nullopt;
+    text.remove_prefix(n);
+    return value;
+}
+
+bool TakeChar(std::string_view& text, char c) {
+    if (text.empty() || text.front() != c) return false;
+    text.remove_prefix(1);
+    return true;
+}
+
 // The latest occurrence of the time of day at or before the reading; nullopt for a time no
 // clock shows (a negative hour, a minute of 60, ...).
 std::optional<LocalSeconds> LatestOccurrence(LocalSeconds now, const TimeOfDay& at) {
@@ -54,6 +96,48 @@ std::optional<TimeOfDay> ScheduledTimeOf(std::string_view hour, std::string_view
 LocalSeconds LocalSecondsOf(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                             int32_t second) {
     return DaysFromCivil(year, month, day) * kDay + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
+}
+
+std::string LocalTimeText(LocalSeconds t) {
+    const int64_t days = FloorDiv(t, kDay);
+    const int64_t inDay = t - days * kDay;
+    int64_t year = 0, month = 0, day = 0;
+    CivilFromDays(days, year, month, day);
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(inDay / 3600),
+                  static_cast<long long>(inDay / 60 % 60), static_cast<long long>(inDay % 60));
+    return buffer;
+}
+
+std::optional<LocalSeconds> LocalSecondsOfText(std::string_view text) {
+    const std::optional<int64_t> year = TakeNumber(text, 4, true);
+    if (!year || !TakeChar(text, '-')) return std::nullopt;
+    const std::optional<int64_t> month = TakeNumber(text, 2);
+    if (!month || !TakeChar(text, '-')) return std::nullopt;
+    const std::optional<int64_t> day = TakeNumber(text, 2);
+    if (!day || !TakeChar(text, ' ')) return std::nullopt;
+    const std::optional<int64_t> hour = TakeNumber(text, 2);
+    if (!hour || !TakeChar(text, ':')) return std::nullopt;
+    const std::optional<int64_t> minute = TakeNumber(text, 2);
+    if (!minute || !TakeChar(text, ':')) return std::nullopt;
+    const std::optional<int64_t> second = TakeNumber(text, 2);
+    if (!second || !text.empty()) return std::nullopt;
+    if (*month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month) || *hour > 23 || *minute > 59 ||
+        *second > 59)
+        return std::nullopt;
+    return DaysFromCivil(*year, *month, *day) * kDay + *hour * 3600 + *minute * 60 + *second;
+}
+
+std::optional<LocalSeconds> MissedChangeAtStart(LocalSeconds now, std::optional<TimeOfDay> at,
+                                                std::optional<LocalSeconds> lastRun,
+                                                std::optional<LocalSeconds> lastChange) {
+    if (!at || !lastRun) return std::nullopt;
+    const std::optional<LocalSeconds> occurrence = LatestOccurrence(now, *at);
+    // Today's only: the latest occurrence lies on today's date when it is at or after midnight.
+    if (!occurrence || FloorDiv(*occurrence, kDay) != FloorDiv(now, kDay)) return std::nullopt;
+    if (*occurrence <= *lastRun || (lastChange && *occurrence <= *lastChange)) return std::nullopt;
+    return occurrence;
 }
 
 bool DailySchedule::Tick(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at) {
@@ -107,5 +191,11 @@ bool DailySchedule::FollowsTo(std::optional<LocalSeconds> now, const std::wstrin
 }
 
 void DailySchedule::FollowedTo(const std::wstring& device) { followed_ = device; }
+
+void DailySchedule::MadeOutsideTick(LocalSeconds occurrence, bool done) {
+    made_ = occurrence;
+    retries_ = kRetryTicks;
+    Made(done);
+}
 
 }  // namespace kelvaro

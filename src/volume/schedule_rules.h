@@ -31,6 +31,19 @@ using LocalSeconds = int64_t;
 LocalSeconds LocalSecondsOf(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                             int32_t second);
 
+// A reading as text a person reads, "2026-12-25 07:30:00" (year of four digits, or more), and
+// back: nullopt for any other text (a date or time no calendar has, blanks, a sign, ...).
+std::string LocalTimeText(LocalSeconds t);
+std::optional<LocalSeconds> LocalSecondsOfText(std::string_view text);
+
+// The day's change that came while the program was not running: at a start, the occurrence of
+// the scheduled time today (never an earlier day's) to be made now, when it has come by now and
+// came after both the program's last recorded run here and the last change it made. Nothing
+// without a record of a run (a file no run of the program has seen) or without a time set.
+std::optional<LocalSeconds> MissedChangeAtStart(LocalSeconds now, std::optional<TimeOfDay> at,
+                                                std::optional<LocalSeconds> lastRun,
+                                                std::optional<LocalSeconds> lastChange);
+
 // The day's change, tick by tick. A tick makes it when the scheduled time of day was passed
 // since the previous tick: the previous tick read the clock before one of its occurrences and
 // this tick reads it at or after it, however long the gap (a late tick, a stalled program, a
@@ -69,6 +82,14 @@ public:
     // The change was made again, on this device (FollowsTo gave true and the device took it),
     // or made the first time on it.
     void FollowedTo(const std::wstring& device);
+
+    // The change of this occurrence was made outside a tick (at a start, for a time that came
+    // while the program was not running), with what it came to: no tick makes it again, and
+    // one that found no device is tried again at the following ticks as a tick's is.
+    void MadeOutsideTick(LocalSeconds occurrence, bool done);
+
+    // The occurrence whose change was last made (or is being tried), if any.
+    std::optional<LocalSeconds> LastOccurrence() const { return made_; }
 
 private:
     std::optional<LocalSeconds> previous_;  // the reading of the last tick

@@ -171,7 +171,8 @@ TEST_F(Lifecycle, MovedToAnotherFolderItRegistersTheNewPathAndReadsNoOldSettings
     CloseWithYes(first);
     const std::wstring oldDir = first.runDirectory();
     const std::wstring oldExe = first.exePath();
-    const std::optional<std::string> oldSettings = ReadFileBytes(first.settingsPath());
+    const std::optional<std::string> oldFile = ReadFileBytes(first.settingsPath());
+    const std::optional<std::string> oldSettings = WithoutRunRecord(oldFile);
     ASSERT_EQ(Printable(oldSettings),
               Printable(SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "20"}})));
 
@@ -194,7 +195,7 @@ TEST_F(Lifecycle, MovedToAnotherFolderItRegistersTheNewPathAndReadsNoOldSettings
     EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(HexBytes(value->bytes), HexBytes(ToGbk(L"\"" + newDir + L"Kelvaro.exe\"") + std::string(1, '\0')));
     EXPECT_FALSE(FileExists(there.settingsPath())) << "nothing is written before a change";
-    EXPECT_EQ(ReadFileBytes(oldDir + L"Kelvaro.ini"), oldSettings) << "the old folder's settings stay as they were";
+    EXPECT_EQ(ReadFileBytes(oldDir + L"Kelvaro.ini"), oldFile) << "the old folder's settings stay as they were";
 }
 
 }  // namespace

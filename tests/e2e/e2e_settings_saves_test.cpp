@@ -51,7 +51,7 @@ TEST_F(SettingsSaves, AnEditMadeWhileAnotherProcessHoldsTheFileIsSavedOnceItLets
     Program& p = StartWithSettings(before);
     p.mainWindow();
     ASSERT_EQ(Shown(p, Control::目标音量), "20");
-    ASSERT_TRUE(ReadFileBytes(p.settingsPath()) == before) << "loading wrote something";
+    ASSERT_TRUE(SettingsFileBytes(p) == before) << "loading wrote something";
     {
         win::ScopedFileHandle held(::CreateFileW(p.settingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -64,11 +64,41 @@ TEST_F(SettingsSaves, AnEditMadeWhileAnotherProcessHoldsTheFileIsSavedOnceItLets
     const std::string after = "; by hand\r\n" +
                               SettingsBytes({{kKeyHour, "8"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, "35"}}) +
                               "\r\n[other]\r\nx = 1\r\n";
-    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(p.settingsPath()) == after; }, Ms{4000}))
-        << Printable(ReadFileBytes(p.settingsPath()));
+    EXPECT_TRUE(WaitUntil([&] { return SettingsFileBytes(p) == after; }, Ms{4000}))
+        << Printable(SettingsFileBytes(p));
     EXPECT_EQ(Describe(EntriesOf(p.runDirectory())), Describe(kExeAndSettings));
     EXPECT_EQ(Shown(p, Control::目标音量), "35");
     EXPECT_EQ(Shown(p, Control::编辑框_时), "8");
+}
+
+// A full scan, a sync client or a backup holds the file for 15 s while a field is edited: the
+// edit is in the file within a few seconds after it lets go, every other line as it was; a field
+// edited after the first ten seconds of the hold lands with it.
+TEST_F(SettingsSaves, AnEditHeldForFifteenSecondsIsSavedOnceTheHoldEnds) {
+    const auto file = [](const std::string& hour, const std::string& minute) {
+        return "; by hand\r\n" +
+               SettingsBytes({{kKeyHour, hour}, {kKeyMinute, minute}, {kKeySecond, "0"}, {kKeyTarget, "20"}}) +
+               "\r\n[other]\r\nx = 1\r\n";
+    };
+    Program& p = StartWithSettings(file("7", "30"));
+    p.mainWindow();
+    ASSERT_EQ(Shown(p, Control::编辑框_分), "30");
+    {
+        win::ScopedFileHandle held(::CreateFileW(p.settingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held) << "error " << ::GetLastError();
+        const ULONGLONG start = ::GetTickCount64();
+        ASSERT_TRUE(p.setText(Control::编辑框_分, "45") && p.sync(Control::编辑框_分));
+        // The other process's hold, not a wait for the program.
+        EXPECT_FALSE(WaitUntil([&] { return !p.running(); }, Ms{12'000}));
+        ASSERT_TRUE(p.setText(Control::编辑框_时, "8") && p.sync(Control::编辑框_时));  // after the first ten seconds
+        const long long left = static_cast<long long>(start + 15'000) - static_cast<long long>(::GetTickCount64());
+        EXPECT_FALSE(WaitUntil([&] { return !p.running(); }, Ms{left > 0 ? left : 0}));
+        EXPECT_TRUE(SettingsFileBytes(p) == std::nullopt) << "read while held";
+    }
+    EXPECT_TRUE(WaitUntil([&] { return SettingsFileBytes(p) == file("8", "45"); }, Ms{7000}))
+        << Printable(SettingsFileBytes(p));
+    EXPECT_EQ(Describe(EntriesOf(p.runDirectory())), Describe(kExeAndSettings));
 }
 
 // The program killed at random moments while another thread of the test keeps editing the
@@ -117,7 +147,7 @@ TEST_P(SettingsSavesKilled, AProgramKilledWhileItSavesKeepsItsFile) {
         editor.join();
         edits += made;
 
-        const std::optional<std::string> file = ReadFileBytes(p.settingsPath());
+        const std::optional<std::string> file = SettingsFileBytes(p);
         if (!file) {
             ++lost;
             ADD_FAILURE() << "the settings file is gone";

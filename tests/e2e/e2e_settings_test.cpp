@@ -21,7 +21,7 @@ TEST_F(SettingsFile, AFirstRunWritesNothingUntilAFieldChangesThenEveryChangeBoun
     p.mainWindow();
     // Two ticks go by (each refreshes 当前) without a file.
     for (int tick = 0; tick < 2; ++tick) ASSERT_TRUE(WaitForNextSet(p.endpoint())) << "no tick";
-    EXPECT_FALSE(ReadFileBytes(p.settingsPath())) << Printable(ReadFileBytes(p.settingsPath()));
+    EXPECT_FALSE(SettingsFileBytes(p)) << Printable(SettingsFileBytes(p));
 
     enum class Act { Type, Clear, Set };
     struct Step {
@@ -62,7 +62,7 @@ TEST_F(SettingsFile, AFirstRunWritesNothingUntilAFieldChangesThenEveryChangeBoun
         case Act::Set: ASSERT_TRUE(p.setText(st.field, st.input) && p.sync(st.field)); break;
         }
         EXPECT_EQ(Shown(p, st.field), st.shown);
-        EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())), Printable(st.file));
+        EXPECT_EQ(Printable(SettingsFileBytes(p)), Printable(st.file));
     }
 }
 
@@ -147,8 +147,8 @@ TEST_P(SettingsLoad, FillsTheFieldsAndSavesThemBackBounded) {
         EXPECT_EQ(shown.size(), c.fields[i].size());
         EXPECT_TRUE(shown == c.fields[i]) << Printable(shown) << " against " << Printable(c.fields[i]);
     }
-    EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())), Printable(c.fileAfter));
-    EXPECT_TRUE(ReadFileBytes(p.settingsPath()) == c.fileAfter) << "the file differs beyond what is shown";
+    EXPECT_EQ(Printable(SettingsFileBytes(p)), Printable(c.fileAfter));
+    EXPECT_TRUE(SettingsFileBytes(p) == c.fileAfter) << "the file differs beyond what is shown";
     EXPECT_FALSE(::IsWindowVisible(main)) << "with a settings file the program starts in the tray";
 }
 
@@ -185,6 +185,17 @@ void PrintTo(const EncodedCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsEncoded : public Scenario, public ::testing::WithParamInterface<EncodedCase> {};
 
+// The file's bytes without the record of the program's runs that it added at their end, in the
+// file's own form.
+std::optional<std::string> WithoutEncodedRecord(const EncodedCase& c, std::optional<std::string> bytes) {
+    if (!bytes) return bytes;
+    const std::string mark = c.encode(L"");
+    const std::string header = c.encode(L"[" + FromGbk(texts::kRecordSection) + L"]\r\n").substr(mark.size());
+    const std::size_t at = bytes->rfind(header);
+    if (at != std::string::npos) bytes->resize(at);
+    return bytes;
+}
+
 TEST_P(SettingsEncoded, LoadsAndStaysInItsForm) {
     const EncodedCase& c = GetParam();
     const auto file = [&](const std::string& target) {
@@ -199,12 +210,13 @@ TEST_P(SettingsEncoded, LoadsAndStaysInItsForm) {
     EXPECT_EQ(Shown(p, Control::编辑框_分), "30");
     EXPECT_EQ(Shown(p, Control::编辑框_秒), "0");
     EXPECT_EQ(Shown(p, Control::目标音量), "20");
-    EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())), Printable(file("20")))
+    const auto settings = [&] { return WithoutEncodedRecord(c, ReadFileBytes(p.settingsPath())); };
+    EXPECT_EQ(Printable(settings()), Printable(file("20")))
         << "the loading writes the target back without its marks, in the file's form";
 
     ASSERT_TRUE(p.setText(Control::目标音量, "35") && p.sync(Control::目标音量));
-    EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())), Printable(file("35")));
-    EXPECT_TRUE(ReadFileBytes(p.settingsPath()) == file("35"));
+    EXPECT_EQ(Printable(settings()), Printable(file("35")));
+    EXPECT_TRUE(settings() == file("35"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,8 +224,58 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EncodedCase{"Utf16", [](const std::wstring& t) { return "\xFF\xFE" + Utf16Bytes(t, false); }},
         EncodedCase{"Utf16BigEndian", [](const std::wstring& t) { return "\xFE\xFF" + Utf16Bytes(t, true); }},
-        EncodedCase{"Utf8WithMark", [](const std::wstring& t) { return "\xEF\xBB\xBF" + Utf8Bytes(t); }}),
+        EncodedCase{"Utf8WithMark", [](const std::wstring& t) { return "\xEF\xBB\xBF" + Utf8Bytes(t); }},
+        // Notepad's "UTF-8", its default since Windows 10 1903: no mark.
+        EncodedCase{"Utf8WithoutMark", [](const std::wstring& t) { return Utf8Bytes(t); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A GBK file that some editor or script gave a UTF-8 mark: its values load, an edit lands, the
+// mark and its Chinese comment stay.
+TEST_F(SettingsFile, AUtf8MarkBeforeGbkTextIsReadAsGbkAndKept) {
+    const std::string comment = "; " + ToGbk(L"\u5B9A\u65F6\u8C03\u6574\u97F3\u91CF") + "\r\n";  // 定时调整音量
+    const auto file = [&](const std::string& target) {
+        return "\xEF\xBB\xBF" + comment +
+               SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, target}});
+    };
+    Program& p = StartWithSettings(file("20"));
+    p.mainWindow();
+    EXPECT_EQ(Shown(p, Control::编辑框_时), "7");
+    EXPECT_EQ(Shown(p, Control::编辑框_分), "30");
+    EXPECT_EQ(Shown(p, Control::目标音量), "20");
+    ASSERT_TRUE(p.setText(Control::目标音量, "35") && p.sync(Control::目标音量));
+    EXPECT_EQ(Printable(SettingsFileBytes(p)), Printable(file("35")));
+}
+
+// On a drive without a journal (FAT32, exFAT) a save that was cut off between removing the old
+// file and renaming the new one leaves only Kelvaro.ini.new: its values load, and it becomes
+// Kelvaro.ini. One that holds no settings is not taken for them.
+TEST_F(SettingsFile, TheLoneNewFileOfACutOffSaveIsPutInPlace) {
+    const std::string settings =
+        SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, "20"}});
+    LaunchOptions o;
+    o.runName = RunNameFrom(CurrentTestName());
+    const std::wstring dir = PrepareRunDirectory(o.runName);
+    WriteFileBytes(dir + L"Kelvaro.ini.new", settings);
+    o.keepRunDirectory = true;
+    Program& p = Start(o);
+    HWND main = p.mainWindow();
+    EXPECT_FALSE(::IsWindowVisible(main)) << "with its settings the program starts in the tray";
+    EXPECT_EQ(Shown(p, Control::编辑框_时), "7");
+    EXPECT_EQ(Shown(p, Control::编辑框_分), "30");
+    EXPECT_EQ(Shown(p, Control::目标音量), "20");
+    EXPECT_EQ(Printable(SettingsFileBytes(p)), Printable(settings));
+    EXPECT_FALSE(FileExists(dir + L"Kelvaro.ini.new"));
+
+    const std::wstring other = PrepareRunDirectory(o.runName + L"-other");
+    WriteFileBytes(other + L"Kelvaro.ini.new", "[other]\r\nx=1\r\n");
+    LaunchOptions n;
+    n.runName = o.runName + L"-other";
+    n.keepRunDirectory = true;
+    Program& q = Start(n);
+    HWND shown = q.mainWindow();
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(shown) != 0; })) << "no settings: a first run";
+    EXPECT_FALSE(FileExists(q.settingsPath()));
+}
 
 TEST_F(SettingsFile, ADirectoryNamedLikeTheFileIsNoSettingsFile) {
     LaunchOptions o;
@@ -275,7 +337,7 @@ TEST_P(SettingsFolder, HoldsTheSettingsAndTheAutostartPath) {
                                                              value->size() * sizeof(wchar_t)))
                                          : std::string("missing"));
     ASSERT_TRUE(first.type(Control::编辑框_时, "7"));
-    EXPECT_EQ(Printable(ReadFileBytes(first.settingsPath())),
+    EXPECT_EQ(Printable(SettingsFileBytes(first)),
               Printable(SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, ""}, {kKeySecond, ""}, {kKeyTarget, "100"}})));
 
     o.keepRunDirectory = true;

@@ -260,7 +260,7 @@ TEST_P(ShellFirstRun, ShowsTheRoundedWindowFadingInAndRegistersTheExeAsStarted) 
     ASSERT_TRUE(p.type(Control::编辑框_时, "7"));
     EXPECT_EQ(SettingsBytes({{texts::kKeyHour, "7"}, {texts::kKeyMinute, ""}, {texts::kKeySecond, ""},
                              {texts::kKeyTarget, "100"}}),
-              ReadFileBytes(p.settingsPath()).value_or("(no file)"));
+              SettingsFileBytes(p).value_or("(no file)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellFirstRun,
@@ -278,7 +278,7 @@ TEST_F(Shell, WithSettingsItStartsInTheTrayWithTheBoundedValues) {
     EXPECT_EQ(p.text(Control::编辑框_分), "59");
     EXPECT_EQ(p.text(Control::编辑框_秒), "59");
     EXPECT_EQ(p.text(Control::目标音量), "100");
-    EXPECT_EQ(ReadFileBytes(p.settingsPath()).value_or("(no file)"),
+    EXPECT_EQ(SettingsFileBytes(p).value_or("(no file)"),
               SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "59"}, {kKeySecond, "59"}, {kKeyTarget, "100"}}));
 
     WindowFacts f = ReadWindowFacts(main);
@@ -472,6 +472,7 @@ TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
     ASSERT_EQ(::IsWindowVisible(firstMain) != 0, !c.firstHidden);
     ASSERT_TRUE(DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue));
     ForegroundHolder holder;
+    const std::optional<std::string> fileBefore = ReadFileBytes(first.settingsPath());
 
     Program& second = StartBeside(c.secondExe);
     bool secondShowedAWindow = false;
@@ -522,6 +523,8 @@ TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
     }
     EXPECT_FALSE(ReadRegistryValue(HKEY_LOCAL_MACHINE, kAutostartKey, kAutostartValue).has_value())
         << "a second start never writes the autostart value";
+    EXPECT_EQ(ReadFileBytes(first.settingsPath()), fileBefore)
+        << "a second start never writes the settings file, nor its record of the runs";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -63,7 +63,7 @@ TEST_F(Smoke, StartsWithItsControlsSavesAFieldAndYesEndsIt) {
 
     ASSERT_TRUE(p.type(Control::编辑框_时, "7"));
     // The change that makes the file writes all four fields as the window shows them.
-    EXPECT_EQ(ReadFileBytes(p.settingsPath()),
+    EXPECT_EQ(SettingsFileBytes(p),
               std::optional<std::string>(SettingsBytes({{texts::kKeyHour, "7"}, {texts::kKeyMinute, ""},
                                                         {texts::kKeySecond, ""}, {texts::kKeyTarget, "100"}})));
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,39 @@ inline std::string SettingsBytes(const std::vector<std::pair<std::string, std::s
     std::string out = std::string("[") + texts::kSection + "]\r\n";
     for (const auto& [key, value] : entries) out += key + "=" + value + "\r\n";
     return out;
+}
+
+// The settings file's bytes without the record of the program's runs that the program keeps in
+// a section of its own (the last one of a file it added it to): what the settings are.
+inline std::optional<std::string> WithoutRunRecord(std::optional<std::string> bytes) {
+    if (!bytes) return bytes;
+    const std::string header = std::string("[") + texts::kRecordSection + "]\r\n";
+    std::size_t at = bytes->rfind(header);
+    if (at == std::string::npos || (at != 0 && (*bytes)[at - 1] != '\n' && (*bytes)[at - 1] != '\r')) return bytes;
+    std::size_t end = at + header.size();
+    while (end < bytes->size() && (*bytes)[end] != '[') {
+        const std::size_t next = bytes->find('\n', end);
+        end = next == std::string::npos ? bytes->size() : next + 1;
+    }
+    bytes->erase(at, end - at);
+    return bytes;
+}
+
+// The record's value of a key (kKeyLastRun, kKeyLastChange) in the file's bytes, if it has one.
+inline std::optional<std::string> RunRecordValue(const std::optional<std::string>& bytes, const char* key) {
+    if (!bytes) return std::nullopt;
+    const std::string header = std::string("[") + texts::kRecordSection + "]\r\n";
+    const std::size_t section = bytes->rfind(header);
+    if (section == std::string::npos) return std::nullopt;
+    const std::string line = std::string("\n") + key + "=";
+    const std::size_t at = bytes->find(line, section + header.size() - 1);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t begin = at + line.size();
+    return bytes->substr(begin, bytes->find('\r', begin) - begin);
+}
+
+inline std::optional<std::string> SettingsFileBytes(const Program& p) {
+    return WithoutRunRecord(ReadFileBytes(p.settingsPath()));
 }
 
 // Starts the program in a run directory named after the test, and ends every program it

@@ -20,6 +20,10 @@ extern const char kKeyHour[];    // 时
 extern const char kKeyMinute[];  // 分
 extern const char kKeySecond[];  // 秒
 extern const char kKeyTarget[];  // 目标音量
+// The section that records the program's runs, and its keys.
+extern const char kRecordSection[];  // 运行记录
+extern const char kKeyLastRun[];     // 上次运行
+extern const char kKeyLastChange[];  // 上次调整
 
 // Message boxes.
 extern const char kInstanceTitle[];  // 友情提醒:

@@ -48,7 +48,7 @@ TEST_P(Schedule, AppliesTheTargetInTheChosenSecondAfterThatTicksRefresh) {
     ASSERT_TRUE(p.type(Control::目标音量, c.typedTarget));
     EXPECT_EQ(Shown(p, Control::目标音量), c.targetShown) << "the field's own bound applies as it is typed";
     // Emptying the target made the file, with all four fields as they stood.
-    EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())),
+    EXPECT_EQ(Printable(SettingsFileBytes(p)),
               Printable(SettingsBytes({{texts::kKeyHour, ""},
                                        {texts::kKeyMinute, ""},
                                        {texts::kKeySecond, ""},
@@ -93,7 +93,7 @@ TEST_P(Schedule, AppliesTheTargetInTheChosenSecondAfterThatTicksRefresh) {
     EXPECT_EQ(Shown(p, Control::当前), std::to_string(c.appliedPercent));
 
     EXPECT_EQ(Shown(p, Control::目标音量), c.targetShown);
-    EXPECT_EQ(Printable(ReadFileBytes(p.settingsPath())),
+    EXPECT_EQ(Printable(SettingsFileBytes(p)),
               Printable(SettingsBytes({{texts::kKeyHour, hour},
                                        {texts::kKeyMinute, minute},
                                        {texts::kKeySecond, second},

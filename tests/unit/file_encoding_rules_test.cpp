@@ -9,7 +9,12 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(EncodingOf, TheMarkTellsTheFormAndNoMarkIsGbk) {
+const std::string kGbkSection = "\xC5\xE4\xD6\xC3";           // 配置 in GBK
+const std::string kUtf8Section = "\xE9\x85\x8D\xE7\xBD\xAE";  // 配置 in UTF-8
+
+FileEncoding EncodingOfFile(const std::string& bytes) { return EncodingOf(bytes, kGbkSection, kUtf8Section); }
+
+TEST(EncodingOf, TheMarkTellsTheFormAndTheBytesAfterItWhetherItFits) {
     const struct {
         const char* name;
         std::string bytes;
@@ -20,8 +25,15 @@ TEST(EncodingOf, TheMarkTellsTheFormAndNoMarkIsGbk) {
         {"GBK", "[\xC5\xE4\xD6\xC3]\r\n", FileEncoding::Gbk, "[\xC5\xE4\xD6\xC3]\r\n"},
         {"UTF-16 LE", "\xFF\xFE[\0"s, FileEncoding::Utf16Le, "[\0"s},
         {"UTF-16 LE mark alone", "\xFF\xFE", FileEncoding::Utf16Le, ""},
+        {"UTF-16 LE, an odd byte at the end", "\xFF\xFE[\0x"s, FileEncoding::Utf16Le, "[\0x"s},
         {"UTF-16 BE", "\xFE\xFF\0["s, FileEncoding::Utf16Be, "\0["s},
-        {"UTF-8", "\xEF\xBB\xBF[a]", FileEncoding::Utf8, "[a]"},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF[a]", FileEncoding::Utf8Marked, "[a]"},
+        {"UTF-8 mark alone", "\xEF\xBB\xBF", FileEncoding::Utf8Marked, ""},
+        {"UTF-8 mark before UTF-8 Chinese", "\xEF\xBB\xBF[" + kUtf8Section + "]", FileEncoding::Utf8Marked,
+         "[" + kUtf8Section + "]"},
+        {"UTF-8 mark before GBK text", "\xEF\xBB\xBF[" + kGbkSection + "]\r\n", FileEncoding::GbkAfterUtf8Mark,
+         "[" + kGbkSection + "]\r\n"},
+        {"UTF-8 mark before a cut sequence", "\xEF\xBB\xBF[a]\xE9\x85", FileEncoding::GbkAfterUtf8Mark, "[a]\xE9\x85"},
         {"half a UTF-8 mark", "\xEF\xBB[a]", FileEncoding::Gbk, "\xEF\xBB[a]"},
         {"one byte of a UTF-16 mark", "\xFF", FileEncoding::Gbk, "\xFF"},
         {"UTF-16 without a mark stays GBK", "[\0a\0]\0"s, FileEncoding::Gbk, "[\0a\0]\0"s},
@@ -29,9 +41,77 @@ TEST(EncodingOf, TheMarkTellsTheFormAndNoMarkIsGbk) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(EncodingOf(c.bytes), c.encoding);
+        EXPECT_EQ(EncodingOfFile(c.bytes), c.encoding);
         EXPECT_EQ(BodyOf(c.bytes, c.encoding), c.body);
         EXPECT_EQ(std::string(MarkOf(c.encoding)) + c.body, c.bytes) << "mark and body make the file";
+    }
+}
+
+// Notepad's "UTF-8" (no mark) is taken for UTF-8 only when nothing else fits: valid UTF-8 with a
+// character of more than one byte, the section found read as UTF-8 and not read as GBK.
+TEST(EncodingOf, AFileWithoutAMarkIsUtf8OnlyWhenItsSectionIsFoundOnlyThatWay) {
+    const std::string gbkComment = "; \xD7\xA2\xCA\xCD\r\n";       // ; 注释 in GBK
+    const std::string utf8Comment = "; \xE6\xB3\xA8\xE9\x87\x8A\r\n";  // ; 注释 in UTF-8
+    const std::string utf8Hour = "\xE6\x97\xB6=7\r\n";                 // 时=7 in UTF-8
+    const struct {
+        const char* name;
+        std::string bytes;
+        FileEncoding encoding;
+    } cases[] = {
+        {"UTF-8: Chinese section, key and comment", utf8Comment + "[" + kUtf8Section + "]\r\n" + utf8Hour,
+         FileEncoding::Utf8},
+        {"UTF-8: the section alone", "[" + kUtf8Section + "]", FileEncoding::Utf8},
+        {"UTF-8 without the section", utf8Comment + "[other]\r\n", FileEncoding::Gbk},
+        {"UTF-8 section name in a comment only", "; [" + kUtf8Section + "]\r\n", FileEncoding::Gbk},
+        {"GBK", gbkComment + "[" + kGbkSection + "]\r\n\xCA\xB1=7\r\n", FileEncoding::Gbk},
+        {"ASCII only", "[other]\r\nx=1\r\n", FileEncoding::Gbk},
+        {"ASCII only, no section", "x=1", FileEncoding::Gbk},
+        // The UTF-8 section's bytes are GBK pairs too (E9 85, 8D E7, BD AE): read as GBK they name
+        // another section, so the file is valid either way and taken for what finds the section.
+        {"valid in both, UTF-8 section", "[" + kUtf8Section + "]\r\nx=1\r\n", FileEncoding::Utf8},
+        // The GBK section's bytes are never UTF-8: a file that holds it stays GBK.
+        {"GBK section, UTF-8 comment", "[" + kGbkSection + "]\r\n" + utf8Comment, FileEncoding::Gbk},
+        {"both sections", "[" + kUtf8Section + "]\r\n[" + kGbkSection + "]\r\n", FileEncoding::Gbk},
+        // Broken sequences: not UTF-8, so GBK.
+        {"a sequence cut short", "[" + kUtf8Section + "]\r\n\xE6\x97", FileEncoding::Gbk},
+        {"a stray continuation byte", "[" + kUtf8Section + "]\r\n\x85", FileEncoding::Gbk},
+        {"an overlong slash", "[" + kUtf8Section + "]\r\n\xC0\xAF", FileEncoding::Gbk},
+        {"a surrogate", "[" + kUtf8Section + "]\r\n\xED\xA0\x80", FileEncoding::Gbk},
+        {"above U+10FFFF", "[" + kUtf8Section + "]\r\n\xF4\x90\x80\x80", FileEncoding::Gbk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EncodingOfFile(c.bytes), c.encoding);
+        EXPECT_EQ(MarkOf(c.encoding), "") << "no mark is added to a file that had none";
+    }
+}
+
+TEST(IsUtf8, AcceptsWellFormedSequencesOnly) {
+    const struct {
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"abc", true},
+        {"\xC2\x80", true},
+        {"\xDF\xBF", true},
+        {"\xE0\xA0\x80", true},
+        {"\xEF\xBF\xBF", true},
+        {"\xF0\x90\x80\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+        {"\xC1\xBF", false},         // overlong
+        {"\xE0\x9F\xBF", false},     // overlong
+        {"\xF0\x8F\xBF\xBF", false}, // overlong
+        {"\xED\xBF\xBF", false},     // surrogate
+        {"\xF5\x80\x80\x80", false},
+        {"\x80", false},
+        {"\xC2", false},
+        {"\xC2\x41", false},
+        {"\xC5\xE4\xD6\xC3", false},  // 配置 in GBK
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(IsUtf8(c.bytes), c.utf8);
     }
 }
 
@@ -56,8 +136,13 @@ TEST(DecodeUtf16, GivesTheCodeUnitsInEitherOrderAndBack) {
         EXPECT_EQ(DecodeUtf16(be, true), c.text);
         EXPECT_EQ(EncodeUtf16(c.text, false), c.le);
         EXPECT_EQ(EncodeUtf16(c.text, true), be);
+        EXPECT_EQ(OddByteOf(c.le), "");
     }
-    EXPECT_EQ(DecodeUtf16("a\0b"s, false), std::nullopt) << "an odd number of bytes";
+    // An odd number of bytes: read up to the last whole unit, the odd byte given apart.
+    EXPECT_EQ(DecodeUtf16("a\0b"s, false), L"a");
+    EXPECT_EQ(OddByteOf("a\0b"s), "b");
+    EXPECT_EQ(DecodeUtf16("x"s, true), L"");
+    EXPECT_EQ(OddByteOf("x"s), "x");
 }
 
 }  // namespace

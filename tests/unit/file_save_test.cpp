@@ -26,6 +26,10 @@ public:
     struct Entry {
         std::string bytes;
         std::uint32_t attributes = FILE_ATTRIBUTE_NORMAL;
+        // Open in another process with delete sharing: a deletion only marks it, and the name
+        // stays until that process lets go (Windows 7 and 8.1, FAT drives).
+        bool openElsewhere = false;
+        bool deletePending = false;
     };
     struct Failure {
         std::string call;  // "GetAttributes", "Create", "Write", "Flush", "MoveOver" or "Delete"
@@ -40,12 +44,14 @@ public:
         if (const std::uint32_t e = Fails("GetAttributes")) return e;
         const auto it = files.find(path);
         if (it == files.end()) return ERROR_FILE_NOT_FOUND;
+        if (it->second.deletePending) return ERROR_ACCESS_DENIED;
         attributes = it->second.attributes;
         return 0;
     }
     std::uint32_t Create(const std::wstring& path, std::uint32_t attributes) override {
         if (const std::uint32_t e = Fails("Create")) return e;
         const auto it = files.find(path);
+        if (it != files.end() && it->second.deletePending) return ERROR_ACCESS_DENIED;
         if (it != files.end() && (it->second.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                             FILE_ATTRIBUTE_READONLY)))
             return ERROR_ACCESS_DENIED;  // CREATE_ALWAYS over such a file
@@ -83,9 +89,21 @@ public:
         if (const std::uint32_t e = Fails("Delete")) return e;
         const auto it = files.find(path);
         if (it == files.end()) return ERROR_FILE_NOT_FOUND;
+        if (it->second.deletePending) return ERROR_ACCESS_DENIED;
         if (it->second.attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
+        if (it->second.openElsewhere) {
+            it->second.deletePending = true;
+            return 0;
+        }
         files.erase(it);
         return 0;
+    }
+    // The other process closes the file: a pending deletion is carried out.
+    void LetGo(const std::wstring& path) {
+        const auto it = files.find(path);
+        if (it == files.end()) return;
+        if (it->second.deletePending) files.erase(it);
+        else it->second.openElsewhere = false;
     }
 
     std::optional<std::string> BytesOf(const std::wstring& path) const {
@@ -221,6 +239,36 @@ TEST(SaveFileBytes, KeepsReadOnlyFilesAndTheHiddenAndSystemAttributes) {
     folder.files[kFile] = {"old", FILE_ATTRIBUTE_DIRECTORY};
     EXPECT_EQ(SaveFileBytes(folder, kFile, "new"), SaveOutcome::Failed) << "a directory of the file's name";
     EXPECT_EQ(folder.files.size(), 1u);
+}
+
+// A scanner that opened the new file of the last save: the removal only marks it for deletion
+// and the new one cannot be made under its name until the scanner lets go. That is a held save,
+// not a failure; a folder that refuses a new file is still a failure.
+TEST(SaveFileBytes, ANewFileOnlyMarkedForDeletionHoldsTheSave) {
+    FakeFolder folder;
+    folder.files[kFile] = {"old"};
+    folder.files[kNew] = {"scanned", FILE_ATTRIBUTE_NORMAL, true};
+    EXPECT_EQ(SaveFileBytes(folder, kFile, "new"), SaveOutcome::Held);
+    EXPECT_EQ(folder.BytesOf(kFile), "old");
+    EXPECT_EQ(SaveFileBytes(folder, kFile, "new"), SaveOutcome::Held) << "still marked";
+    folder.LetGo(kNew);
+    EXPECT_EQ(SaveFileBytes(folder, kFile, "new"), SaveOutcome::Saved);
+    EXPECT_EQ(folder.BytesOf(kFile), "new");
+    EXPECT_EQ(folder.files.size(), 1u);
+
+    FakeFolder refusing;
+    refusing.files[kFile] = {"old"};
+    refusing.failures = {{"Create", 1, ERROR_ACCESS_DENIED}};
+    EXPECT_EQ(SaveFileBytes(refusing, kFile, "new"), SaveOutcome::Failed) << "no new file's name is there";
+}
+
+TEST(HeldByAnotherProcess, IsASharingOrLockViolationOrAMappedFile) {
+    for (const std::uint32_t e : {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_USER_MAPPED_FILE})
+        EXPECT_TRUE(HeldByAnotherProcess(e)) << e;
+    for (const std::uint32_t e : {0u, static_cast<std::uint32_t>(ERROR_ACCESS_DENIED),
+                                  static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND),
+                                  static_cast<std::uint32_t>(ERROR_DISK_FULL)})
+        EXPECT_FALSE(HeldByAnotherProcess(e)) << e;
 }
 
 }  // namespace

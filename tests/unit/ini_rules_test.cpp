@@ -159,5 +159,30 @@ TEST(WriteIniValue, TheFourKeysWrittenOneByOneGiveTheSettingsFile) {
     EXPECT_EQ(file, "[" SECTION "]\r\n" HOUR "=7\r\n" MINUTE "=\r\n\xC3\xEB=\r\n" TARGET "=100\r\n");
 }
 
+// A section or a key is there, or not: a key with an empty value is there, a name in a comment
+// or in another section is not.
+TEST(HasIniKey, TellsAKeyWithAnEmptyValueFromAMissingOne) {
+    const struct {
+        const char* name;
+        std::string file;
+        bool section, hour;
+    } cases[] = {
+        {"empty file", "", false, false},
+        {"the section alone", "[" SECTION "]", true, false},
+        {"an empty value", "[" SECTION "]\r\n" HOUR "=\r\n", true, true},
+        {"a value", "[" SECTION "]\r\n" HOUR " = 7\r\n", true, true},
+        {"in another section", "[other]\r\n" HOUR "=7\r\n[" SECTION "]\r\n", true, false},
+        {"in a comment", "; [" SECTION "]\r\n;" HOUR "=7\r\n", false, false},
+        {"a key without '='", "[" SECTION "]\r\n" HOUR "\r\n", true, false},
+        {"only the first section counts", "[" SECTION "]\r\n[other]\r\n[" SECTION "]\r\n" HOUR "=7\r\n", true, false},
+        {"a trail byte ']' is no bracket", "[" TRAIL_5D "\r\n", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HasIniSection(c.file, kSection), c.section);
+        EXPECT_EQ(HasIniKey(c.file, kSection, HOUR), c.hour);
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -289,5 +289,120 @@ TEST(DailySchedule, FollowsANewDefaultDeviceForAMinuteAfterTheChange) {
     }
 }
 
+
+// The record's texts: a reading and back, and nothing for a text that is not one.
+TEST(LocalTimeText, WritesAReadingAsADateAndTimeAndReadsItBack) {
+    const struct {
+        LocalSeconds t;
+        const char* text;
+    } cases[] = {
+        {LocalSecondsOf(2026, 12, 25, 7, 30, 0), "2026-12-25 07:30:00"},
+        {LocalSecondsOf(1970, 1, 1, 0, 0, 0), "1970-01-01 00:00:00"},
+        {LocalSecondsOf(2024, 2, 29, 23, 59, 59), "2024-02-29 23:59:59"},
+        {LocalSecondsOf(2000, 3, 1, 0, 0, 1), "2000-03-01 00:00:01"},
+        {LocalSecondsOf(1969, 12, 31, 12, 0, 0), "1969-12-31 12:00:00"},
+        {LocalSecondsOf(2100, 12, 31, 1, 2, 3), "2100-12-31 01:02:03"},
+        {LocalSecondsOf(30828, 9, 14, 2, 48, 5), "30828-09-14 02:48:05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LocalTimeText(c.t), c.text);
+        EXPECT_EQ(LocalSecondsOfText(c.text), c.t);
+    }
+    for (const char* bad : {"", "2026-12-25", "2026-12-25 07:30", "2026-12-25 07:30:00 ", " 2026-12-25 07:30:00",
+                            "2026-12-25T07:30:00", "2026-13-01 00:00:00", "2026-00-01 00:00:00",
+                            "2026-02-29 00:00:00", "2026-04-31 00:00:00", "2026-12-25 24:00:00",
+                            "2026-12-25 07:60:00", "2026-12-25 07:30:60", "2026-1-25 07:30:00",
+                            "-2026-12-25 07:30:00", "2026-12-25 7:30:00", "abc", "2026-12-25 07:30:0x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(LocalSecondsOfText(bad), std::nullopt);
+    }
+}
+
+// At a start: the change of today's time when it came while the program was not running here,
+// after both the run and the change the record names; never an earlier day's, never without a
+// record. Readings of the wall clock, so a day of a daylight-saving change is a day like any
+// other: its times are the ones the clock showed.
+TEST(MissedChangeAtStart, TodaysTimeThatCameAfterTheLastRunAndTheLastChange) {
+    const auto at = [](int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s) {
+        return LocalSecondsOf(y, mo, d, h, mi, s);
+    };
+    const std::optional<LocalSeconds> none;
+    const TimeOfDay seven30{7, 30, 0};
+    const LocalSeconds today730 = at(2026, 12, 25, 7, 30, 0);
+    const struct {
+        const char* name;
+        LocalSeconds now;
+        std::optional<TimeOfDay> time;
+        std::optional<LocalSeconds> lastRun, lastChange;
+        std::optional<LocalSeconds> missed;
+    } cases[] = {
+        {"ended 10 s before, started 3 s after", today730 + 3, seven30, today730 - 10, none, today730},
+        {"ended last night, started an hour after", today730 + 3600, seven30, at(2026, 12, 24, 23, 0, 0),
+         at(2026, 12, 24, 7, 30, 0), today730},
+        {"started in the second itself", today730, seven30, today730 - 10, none, today730},
+        {"started before the time", today730 - 1, seven30, today730 - 10, none, none},
+        {"ran after the time", today730 + 60, seven30, today730 + 1, none, none},
+        {"ran in the second of the time", today730 + 60, seven30, today730, none, none},
+        {"the change was made", today730 + 60, seven30, today730 - 10, today730, none},
+        {"the change of yesterday only", today730 + 60, seven30, today730 - 10, today730 - 86400, today730},
+        {"a later record of a change (clock set back)", today730 + 60, seven30, today730 - 10, today730 + 30, none},
+        {"no record of a run", today730 + 3, seven30, none, none, none},
+        {"no record of a run, a change recorded", today730 + 3, seven30, none, today730 - 86400, none},
+        {"no time set", today730 + 3, std::nullopt, today730 - 10, none, none},
+        {"a time no clock shows", today730 + 3, TimeOfDay{24, 0, 0}, today730 - 10, none, none},
+        {"a negative hour", today730 + 3, TimeOfDay{-1, 30, 0}, today730 - 10, none, none},
+        // Yesterday's time, the program started the next morning before today's time: nothing.
+        {"started the next morning", at(2026, 12, 26, 7, 0, 0), seven30, today730 - 10, none, none},
+        {"yesterday 23:59:59, started at midnight", at(2026, 12, 26, 0, 0, 0), TimeOfDay{23, 59, 59},
+         at(2026, 12, 25, 23, 0, 0), none, none},
+        {"midnight itself", at(2026, 12, 26, 0, 0, 2), TimeOfDay{0, 0, 0}, at(2026, 12, 25, 23, 59, 50), none,
+         at(2026, 12, 26, 0, 0, 0)},
+        {"a record of days ago", today730 + 3, seven30, today730 - 5 * 86400, today730 - 6 * 86400, today730},
+        // The clock sprang forward from 02:00 to 03:00 (a time of 02:30 was never shown).
+        {"spring forward, 02:30, ended 01:59, started 03:01", at(2027, 3, 28, 3, 1, 0), TimeOfDay{2, 30, 0},
+         at(2027, 3, 28, 1, 59, 0), none, at(2027, 3, 28, 2, 30, 0)},
+        {"spring forward, 03:30, ended 01:59, started 03:01", at(2027, 3, 28, 3, 1, 0), TimeOfDay{3, 30, 0},
+         at(2027, 3, 28, 1, 59, 0), none, none},
+        // The clock fell back from 03:00 to 02:00: 02:30 was shown twice.
+        {"fall back, 02:30, ran 02:45 the first time, started 02:10 the second", at(2027, 10, 31, 2, 10, 0),
+         TimeOfDay{2, 30, 0}, at(2027, 10, 31, 2, 45, 0), at(2027, 10, 31, 2, 30, 0), none},
+        {"fall back, 02:30 made, started 02:50 the second time", at(2027, 10, 31, 2, 50, 0), TimeOfDay{2, 30, 0},
+         at(2027, 10, 31, 2, 45, 0), at(2027, 10, 31, 2, 30, 0), none},
+        {"fall back, ended 01:50, started 02:40 the first time", at(2027, 10, 31, 2, 40, 0), TimeOfDay{2, 30, 0},
+         at(2027, 10, 31, 1, 50, 0), none, at(2027, 10, 31, 2, 30, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MissedChangeAtStart(c.now, c.time, c.lastRun, c.lastChange), c.missed);
+    }
+}
+
+// A change made at a start counts as the occurrence's: no tick makes it again; one that found
+// no device is tried at the following ticks, as a tick's is.
+TEST(DailySchedule, AChangeMadeAtTheStartIsNotMadeAgainByTheTicks) {
+    const TimeOfDay at{7, 30, 0};
+    const LocalSeconds occurrence = LocalSecondsOf(2026, 12, 25, 7, 30, 0);
+    DailySchedule made;
+    made.MadeOutsideTick(occurrence, true);
+    EXPECT_EQ(made.LastOccurrence(), occurrence);
+    EXPECT_FALSE(made.Tick(occurrence, at)) << "a start in the second itself";
+    EXPECT_FALSE(made.Tick(occurrence + 1, at));
+    EXPECT_TRUE(made.Tick(occurrence + 86400, at)) << "the next day's comes as always";
+
+    DailySchedule noDevice;
+    noDevice.MadeOutsideTick(occurrence, false);
+    int tries = 0;
+    for (LocalSeconds t = occurrence + 3; t < occurrence + 3 + 2 * DailySchedule::kRetryTicks; ++t)
+        tries += noDevice.Tick(t, at) ? 1 : 0;
+    EXPECT_EQ(tries, DailySchedule::kRetryTicks);
+
+    DailySchedule found;
+    found.MadeOutsideTick(occurrence, false);
+    ASSERT_TRUE(found.Tick(occurrence + 3, at));
+    found.Made(true);
+    EXPECT_FALSE(found.Tick(occurrence + 4, at)) << "made at a retry: no more tries";
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -19,7 +19,9 @@
 #include "app/exit_routine_rules.h"
 #include "app/schedule_fields.h"
 #include "app/schedule_tick.h"
+#include "app/run_record.h"
 #include "app/shutdown.h"
+#include "app/startup.h"
 #include "settings/settings_file.h"
 #include "text/texts.h"
 #include "ui/main_window.h"
@@ -190,6 +192,7 @@ protected:
         ASSERT_TRUE(window_.Create(wintest::Module(), events_));
         events_.app = &app_;
         app_.runDirectory = folder_.Path();
+        app_.settings = SettingsFile(app_.runDirectory);
     }
     // Sets the three time fields (their handlers save them) and the clock, then forgets the
     // sets and the file written so far.
@@ -470,8 +473,127 @@ TEST_F(ScheduleTick, EndingRightAfterAChangeDestroysTheControllerAndTheWindowsAt
     EXPECT_EQ(routines.Size(), 0u);
     EXPECT_LT(took.count(), 500) << "shutdown waited for something";
     EXPECT_EQ(events_.TextsOf(Control::目标音量), std::vector<std::string>{"100"});
-    EXPECT_EQ(ReadSetting(folder_.Path(), texts::kKeyTarget), "100");
+    EXPECT_EQ(SettingsFile(folder_.Path()).Read({texts::kKeyTarget}).values.at(0), "100");
     EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(100)})) << "nothing set after the change";
+}
+
+// ---- The change missed while the program was not running ----
+
+// The record's text of a local wall-clock time.
+std::string RecordText(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    return LocalTimeText(LocalSecondsOf(year, month, day, hour, minute, second));
+}
+
+// A settings file of 07:30:00 and a target of 20, with a record when the texts are given.
+std::string FileWithRecord(const std::optional<std::string>& lastRun, const std::optional<std::string>& lastChange) {
+    std::string file = std::string("[") + texts::kSection + "]\r\n" + texts::kKeyHour + "=7\r\n" + texts::kKeyMinute +
+                       "=30\r\n" + texts::kKeySecond + "=0\r\n" + texts::kKeyTarget + "=20\r\n";
+    if (!lastRun && !lastChange) return file;
+    file += std::string("[") + texts::kRecordSection + "]\r\n";
+    if (lastRun) file += std::string(texts::kKeyLastRun) + "=" + *lastRun + "\r\n";
+    if (lastChange) file += std::string(texts::kKeyLastChange) + "=" + *lastChange + "\r\n";
+    return file;
+}
+
+class MissedChange : public ScheduleTick {
+protected:
+    // A start of the program at the local time given, as its created handler makes it once the
+    // single-instance guard let it run: a new schedule and settings file, the run recorded.
+    void StartAt(int64_t now) {
+        g_now = now;
+        app_.schedule = DailySchedule{};
+        app_.settings = SettingsFile(folder_.Path());
+        StartRunRecord(app_);
+        LoadAtHiddenStart(app_);
+    }
+    RunRecord Recorded() { return SettingsFile(folder_.Path()).Read({}).record; }
+    bool Changed() const {
+        for (const float level : endpoint_.Sets())
+            if (level == LevelOf(20)) return true;
+        return false;
+    }
+};
+
+TEST_F(MissedChange, MadeOnceAtAStartTheSameDayAfterTheLastRunAndChange) {
+    const std::optional<std::string> none;
+    const struct {
+        const char* name;
+        std::optional<std::string> lastRun, lastChange;
+        WORD day, hour, minute, second;  // the start, in December 2031
+        bool changes;
+    } cases[] = {
+        {"ended 10 s before, started 3 s after", RecordText(2031, 12, 9, 7, 29, 50), none, 9, 7, 30, 3, true},
+        {"ended last night, started at noon", RecordText(2031, 12, 8, 22, 0, 0), RecordText(2031, 12, 8, 7, 30, 0), 9,
+         12, 0, 0, true},
+        {"ran after the time", RecordText(2031, 12, 9, 7, 31, 0), none, 9, 7, 40, 0, false},
+        {"the change was made", RecordText(2031, 12, 9, 7, 30, 1), RecordText(2031, 12, 9, 7, 30, 0), 9, 7, 30, 5,
+         false},
+        {"made, killed before its record of the run", RecordText(2031, 12, 9, 7, 29, 50),
+         RecordText(2031, 12, 9, 7, 30, 0), 9, 7, 30, 5, false},
+        {"yesterday's time, started the next morning", RecordText(2031, 12, 8, 22, 0, 0), none, 9, 7, 0, 0, false},
+        {"started before the time", RecordText(2031, 12, 9, 7, 0, 0), none, 9, 7, 29, 59, false},
+        {"no record: a file no run has seen", none, none, 9, 7, 30, 20, false},
+        {"a record that is no date", std::string("yesterday"), none, 9, 7, 30, 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(wintest::WriteFileBytes(settingsPath_, FileWithRecord(c.lastRun, c.lastChange)));
+        window_.SetText(Control::当前, "50");
+        endpoint_.level = 0.5f;
+        endpoint_.Clear();
+        const int64_t start = CalendarTimeOfLocal(2031, 12, c.day, c.hour, c.minute, c.second);
+        StartAt(start);
+        EXPECT_EQ(Changed(), c.changes);
+        const RunRecord after = Recorded();
+        EXPECT_EQ(after.lastRun, RecordText(2031, 12, c.day, c.hour, c.minute, c.second)) << "the start is recorded";
+        EXPECT_EQ(after.lastChange, c.changes ? std::optional<std::string>(RecordText(2031, 12, 9, 7, 30, 0))
+                                              : c.lastChange);
+        if (!c.changes) continue;
+        // A further start, later that day, makes no second change.
+        endpoint_.Clear();
+        StartAt(start + 60);
+        EXPECT_FALSE(Changed()) << "a second start made the change again";
+        // Nor does a tick of the start's second: the change counts as that occurrence's.
+        endpoint_.level = 0.5f;
+        endpoint_.Clear();
+        OnScheduleTick(app_);
+        EXPECT_FALSE(Changed());
+    }
+}
+
+// A time typed after it had passed: its save records that the program ran then, so a restart
+// makes no change for it.
+TEST_F(MissedChange, NothingForATimeTypedAfterItHadPassed) {
+    ASSERT_TRUE(wintest::WriteFileBytes(settingsPath_, std::string("[") + texts::kSection + "]\r\n" +
+                                                           std::string("[") + texts::kRecordSection + "]\r\n" +
+                                                           texts::kKeyLastRun + "=" + RecordText(2031, 12, 9, 6, 0, 0) +
+                                                           "\r\n"));
+    StartAt(CalendarTimeOfLocal(2031, 12, 9, 7, 0, 0));
+    g_now = CalendarTimeOfLocal(2031, 12, 9, 8, 0, 0);
+    window_.SetText(Control::目标音量, "20");
+    window_.SetText(Control::编辑框_时, "7");
+    window_.SetText(Control::编辑框_分, "30");
+    EXPECT_EQ(Recorded().lastRun, RecordText(2031, 12, 9, 8, 0, 0));
+    endpoint_.Clear();
+    StartAt(CalendarTimeOfLocal(2031, 12, 9, 8, 1, 0));
+    EXPECT_FALSE(Changed());
+}
+
+// With no device at the start, the missed change is tried at the following ticks, as a
+// tick's change is, and recorded once it is made.
+TEST_F(MissedChange, WithoutADeviceItIsTriedAgainAtTheTicks) {
+    ASSERT_TRUE(wintest::WriteFileBytes(settingsPath_, FileWithRecord(RecordText(2031, 12, 9, 7, 29, 50), std::nullopt)));
+    const int64_t start = CalendarTimeOfLocal(2031, 12, 9, 7, 30, 3);
+    endpoint_.present = false;
+    endpoint_.stale = true;
+    StartAt(start);
+    for (int64_t t = start + 1; t < start + 4; ++t) Tick(t);
+    EXPECT_FALSE(Changed());
+    EXPECT_EQ(Recorded().lastChange, std::nullopt) << "not made: not recorded";
+    endpoint_.present = true;
+    Tick(start + 4);
+    EXPECT_TRUE(Changed());
+    EXPECT_EQ(Recorded().lastChange, RecordText(2031, 12, 9, 7, 30, 0));
 }
 
 }  // namespace

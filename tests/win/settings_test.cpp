@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/run_record.h"
 #include "app/schedule_fields.h"
 #include "settings/settings_file.h"
+#include "text/texts.h"
 #include "app/app_context.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
@@ -35,6 +37,15 @@ const std::string kTarget = "\xC4\xBF\xB1\xEA\xD2\xF4\xC1\xBF";   // 目标音�
 const std::string kHeader = "[" + kSection + "]\r\n";
 
 std::string Line(const std::string& key, const std::string& value) { return key + "=" + value + "\r\n"; }
+
+// One key read, or written, by a settings file of its own: nothing held is kept between calls.
+std::string ReadSetting(const std::wstring& dir, const std::string& key) {
+    return SettingsFile(dir).Read({key}).values.at(0);
+}
+void WriteSetting(const std::wstring& dir, const std::string& key, const std::string& value) {
+    SettingsFile(dir).Save(key, value);
+}
+bool SettingsFileExists(const std::wstring& dir) { return SettingsFile(dir).Exists(); }
 
 // ---- FileExists ----
 
@@ -202,8 +213,13 @@ TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
         // by a file that would hold only the key written.
         win::ScopedFileHandle held = Hold(file, 0);
         ASSERT_TRUE(held);
-        EXPECT_EQ(ReadSetting(dir, kHour), "");
-        WriteSetting(dir, kMinute, "5");
+        SettingsFile settings(dir);
+        const SettingsRead read = settings.Read({kHour});
+        EXPECT_FALSE(read.read);
+        EXPECT_EQ(read.values, std::vector<std::string>{""});
+        settings.Save(kMinute, "5");
+        held.reset();
+        settings.RetryHeld();
     }
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "an unreadable file stays";
     EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
@@ -226,28 +242,67 @@ TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
     const std::wstring file = folder / L"Kelvaro.ini";
     const std::string original = kHeader + Line(kHour, "7") + Line(kMinute, "30");
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    SettingsFile settings(dir);
     {
         win::ScopedFileHandle held = Hold(file, FILE_SHARE_READ);
         ASSERT_TRUE(held);
-        WriteSetting(dir, kHour, "8");
-        RetryHeldSettings();
+        settings.Save(kHour, "8");
+        settings.RetryHeld();
         EXPECT_EQ(wintest::ReadFileBytes(file), original) << "read but not replaced while held";
         EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
     }
     {
         win::ScopedFileHandle held = Hold(file, 0);
         ASSERT_TRUE(held);
-        WriteSetting(dir, kTarget, "20");
-        RetryHeldSettings();
+        settings.Save(kTarget, "20");
+        settings.RetryHeld();
     }
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "nothing was written while it was held";
-    RetryHeldSettings();
+    EXPECT_TRUE(settings.HasHeldSave());
+    settings.RetryHeld();
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30") + Line(kTarget, "20"));
     EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_FALSE(settings.HasHeldSave());
 
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
-    RetryHeldSettings();
+    settings.RetryHeld();
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "once made, nothing is kept to be written again";
+}
+
+// Held far longer than ten seconds (by the clock the retries are given): the save is still
+// kept, tried every five seconds, and lands once the file is free; a read-only file ends it.
+TEST(SettingsFile, AHeldWriteIsKeptHoweverLongTheFileIsHeld) {
+    TempFolder folder(L"write-held-long");
+    const std::wstring dir = folder.Path();
+    const std::wstring file = folder / L"Kelvaro.ini";
+    const std::string original = kHeader + Line(kHour, "7") + Line(kMinute, "30");
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    SettingsFile settings(dir);
+    {
+        win::ScopedFileHandle held = Hold(file, 0);
+        ASSERT_TRUE(held);
+        settings.Save(kMinute, "45");
+        const std::uint64_t start = ::GetTickCount64();
+        std::uint64_t now = start;
+        for (; now < start + 120'000; now += 1000) settings.RetryHeld(now);  // two minutes of ticks
+        EXPECT_TRUE(settings.HasHeldSave());
+        held.reset();
+        EXPECT_EQ(wintest::ReadFileBytes(file), original);
+        settings.RetryHeld(now + 5000);  // the next try, five seconds after the last
+    }
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
+    EXPECT_FALSE(settings.HasHeldSave());
+
+    {
+        win::ScopedFileHandle held = Hold(file, 0);
+        ASSERT_TRUE(held);
+        settings.Save(kHour, "9");
+    }
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    settings.RetryHeld();
+    EXPECT_FALSE(settings.HasHeldSave()) << "a read-only file is never written: the retries end";
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
 }
 
 // A loading that finds the file held past its short wait reads empty values; the fields'
@@ -258,23 +313,27 @@ TEST(SettingsFile, EmptyValuesOfAFileThatCouldNotBeReadAreNeverWrittenToIt) {
     const std::wstring file = folder / L"Kelvaro.ini";
     const std::string original = kHeader + Line(kHour, "7") + Line(kTarget, "20");
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    SettingsFile settings(dir);
     {
         win::ScopedFileHandle held = Hold(file, 0);
         ASSERT_TRUE(held);
         const DWORD start = ::GetTickCount();
-        EXPECT_EQ(ReadSetting(dir, kHour), "");
+        const SettingsRead read = settings.Read({kHour, kTarget});
         const DWORD waited = ::GetTickCount() - start;
+        EXPECT_FALSE(read.read);
+        EXPECT_EQ(read.values, (std::vector<std::string>{"", ""}));
         EXPECT_GE(waited, 400u) << "a held file is read again for a moment";
         EXPECT_LT(waited, 2000u);
-        WriteSetting(dir, kHour, "");
-        EXPECT_EQ(ReadSetting(dir, kTarget), "");
-        EXPECT_LT(::GetTickCount() - start - waited, 200u) << "the wait is made once per loading";
-        WriteSetting(dir, kTarget, "");
+        settings.Save(kHour, "");
+        settings.Save(kTarget, "");
+        EXPECT_FALSE(settings.HasHeldSave());
     }
-    RetryHeldSettings();
+    settings.RetryHeld();
     EXPECT_EQ(wintest::ReadFileBytes(file), original);
-    EXPECT_EQ(ReadSetting(dir, kHour), "7");
-    WriteSetting(dir, kHour, "8");
+    const SettingsRead again = settings.Read({kHour});
+    EXPECT_TRUE(again.read);
+    EXPECT_EQ(again.values, std::vector<std::string>{"7"});
+    settings.Save(kHour, "8");
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kTarget, "20"))
         << "a change after the file was read again writes its own key";
 }
@@ -391,6 +450,61 @@ TEST(SettingsFile, ReadsWhatTheSystemsProfileFunctionsRead) {
     }
 }
 
+// Files whose bytes are not what their mark says, and Notepad's UTF-8 without a mark: the values
+// are read, and a save writes the file back in the form it was found in, the mark, the odd byte
+// and every other line as they were.
+TEST(SettingsFile, ReadsAndKeepsFilesInTheFormTheyWereFoundIn) {
+    const std::string gbkComment = "; \xB6\xA8\xCA\xB1\r\n";  // ; 定时 in GBK
+    const std::string gbkBody = gbkComment + kHeader + Line(kHour, "7");
+    const auto utf8 = [](const std::string& gbk) {
+        const std::wstring wide = wintest::Wide(gbk);
+        std::string out(wide.size() * 3, '\0');
+        out.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                             out.data(), static_cast<int>(out.size()), nullptr,
+                                                             nullptr)));
+        return out;
+    };
+    const auto utf16 = [](const std::string& gbk, bool bigEndian) {
+        std::string out;
+        for (const wchar_t unit : wintest::Wide(gbk)) {
+            const char high = static_cast<char>(static_cast<unsigned>(unit) >> 8);
+            const char low = static_cast<char>(static_cast<unsigned>(unit) & 0xFF);
+            out += bigEndian ? high : low;
+            out += bigEndian ? low : high;
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string file;   // holding 时=7
+        std::string saved;  // after 目标音量=35 was saved
+    } cases[] = {
+        {"UTF-8 mark before GBK text", "\xEF\xBB\xBF" + gbkBody, "\xEF\xBB\xBF" + gbkBody + Line(kTarget, "35")},
+        {"UTF-8 mark before a cut UTF-8 sequence", "\xEF\xBB\xBF" + kHeader + Line(kHour, "7") + "\xE5\xAE",
+         "\xEF\xBB\xBF" + kHeader + Line(kHour, "7") + "\xE5\xAE\r\n" + Line(kTarget, "35")},
+        {"UTF-8 without a mark", utf8(gbkBody), utf8(gbkBody + Line(kTarget, "35"))},
+        {"UTF-16 LE with an odd byte", "\xFF\xFE" + utf16(gbkBody, false) + "x",
+         "\xFF\xFE" + utf16(gbkBody + Line(kTarget, "35"), false) + "x"},
+        {"UTF-16 BE with an odd byte", "\xFE\xFF" + utf16(gbkBody, true) + "\x01",
+         "\xFE\xFF" + utf16(gbkBody + Line(kTarget, "35"), true) + "\x01"},
+        {"GBK that is not UTF-8 stays GBK", gbkBody, gbkBody + Line(kTarget, "35")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder(L"forms-" + std::to_wstring(++n));
+        const std::wstring file = folder / L"Kelvaro.ini";
+        ASSERT_TRUE(wintest::WriteFileBytes(file, c.file));
+        SettingsFile settings(folder.Path());
+        const SettingsRead read = settings.Read({kHour, kTarget});
+        EXPECT_TRUE(read.read);
+        EXPECT_EQ(read.values, (std::vector<std::string>{"7", ""}));
+        settings.Save(kTarget, "35");
+        EXPECT_EQ(testing::PrintToString(wintest::ReadFileBytes(file)), testing::PrintToString(c.saved));
+        EXPECT_EQ(ReadSetting(folder.Path(), kTarget), "35");
+    }
+}
+
 TEST(SettingsFile, ReadsWhatTheSystemsProfileFunctionsWrote) {
     TempFolder folder(L"by-system");
     const std::string path = folder.GbkPath() + "\\Kelvaro.ini";
@@ -503,7 +617,11 @@ protected:
     }
     void UseFolder(const std::wstring& tag) {
         folder_ = std::make_unique<TempFolder>(tag);
-        app_.runDirectory = folder_->Path();
+        UseRunDirectory(folder_->Path());
+    }
+    void UseRunDirectory(const std::wstring& dir) {
+        app_.runDirectory = dir;
+        app_.settings = SettingsFile(dir);
     }
     // A folder whose settings file exists already, as after the first change.
     void UseFolderWithFile(const std::wstring& tag, const std::string& bytes = "") {
@@ -612,10 +730,10 @@ TEST_F(Fields, TheChangeThatMakesTheFileWritesAllFourAsTheyStand) {
         SCOPED_TRACE(c.what);
         // The fields as the form shows them, set while there is no folder to write to.
         UseFolder(L"creates-" + std::to_wstring(++n));
-        app_.runDirectory = folder_->Path() + L"\\missing";
+        UseRunDirectory(folder_->Path() + L"\\missing");
         for (const Control f : {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒}) window_.SetText(f, "");
         window_.SetText(Control::目标音量, "100");
-        app_.runDirectory = folder_->Path();
+        UseRunDirectory(folder_->Path());
         ASSERT_FALSE(wintest::FileIsThere(*folder_ / L"Kelvaro.ini"));
         window_.SetText(c.field, c.text);
         EXPECT_EQ(FileBytes(), c.file);
@@ -675,6 +793,42 @@ TEST_F(Fields, LoadingKeepsOddTextsAndAddsAMissingKeyEmpty) {
     EXPECT_EQ(window_.Text(Control::编辑框_秒), "abc");
     EXPECT_EQ(window_.Text(Control::目标音量), "") << "a missing target empties the field, not 100";
     EXPECT_EQ(FileBytes(), original + Line(kTarget, ""));
+}
+
+// An edit that another process kept from the file is tried once more as the program ends
+// (the close question's Yes, the end of the session): with the file free by then, it lands.
+// Before the start has recorded the run, ending writes no record.
+TEST_F(Fields, AHeldEditIsTriedOnceMoreAtTheEnd) {
+    UseFolderWithFile(L"held-at-end", FourFields("7", "30", "0", "20"));
+    const std::wstring file = *folder_ / L"Kelvaro.ini";
+    SaveRunRecord(app_);
+    EXPECT_EQ(FileBytes(), FourFields("7", "30", "0", "20")) << "no run recorded yet: nothing written";
+    {
+        win::ScopedFileHandle held = Hold(file, 0);
+        ASSERT_TRUE(held);
+        window_.SetText(Control::编辑框_分, "45");
+    }
+    EXPECT_EQ(FileBytes(), FourFields("7", "30", "0", "20"));
+    SaveRunRecord(app_);
+    EXPECT_EQ(FileBytes(), FourFields("7", "45", "0", "20"));
+    EXPECT_FALSE(app_.settings.HasHeldSave());
+}
+
+// Once the start has recorded the run, every save of a field writes the record beside the
+// settings, in a section of its own after them; the user's lines stay as they were.
+TEST_F(Fields, EverySaveRecordsTheRunBesideTheSettings) {
+    UseFolderWithFile(L"record", "; mine\r\n" + FourFields("7", "30", "0", "20"));
+    StartRunRecord(app_);
+    window_.SetText(Control::目标音量, "35");
+    const std::string bytes = FileBytes();
+    const std::string settings = "; mine\r\n" + FourFields("7", "30", "0", "35");
+    ASSERT_EQ(bytes.substr(0, settings.size()), settings);
+    const std::string record = bytes.substr(settings.size());
+    const std::string header = std::string("[") + texts::kRecordSection + "]\r\n" + texts::kKeyLastRun + "=";
+    ASSERT_EQ(record.substr(0, header.size()), header) << record;
+    const std::string when = record.substr(header.size(), record.size() - header.size() - 2);
+    EXPECT_TRUE(LocalSecondsOfText(when).has_value()) << when;
+    EXPECT_EQ(record.substr(record.size() - 2), "\r\n");
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ public:
     void OnActivated() override {}
     void OnGotFocus() override {}
     void OnTaskbarCreated() override {}
+    void OnSuspending() override {}
+    void OnSessionEnding() override {}
     void OnDestroying() override {}
 };
 

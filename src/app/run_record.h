@@ -1,0 +1,31 @@
+// The record of the program's runs that the settings file keeps beside the settings: when the
+// program last ran here and the time of the day's change it last made, both as the local wall
+// clock showed them. It is written at the start (once the single-instance guard has let the
+// program run), with every save of a field, when the day's change is made, on suspend, at the
+// end of the session and when the program ends; never on a tick that changes nothing, so a
+// kill or a power cut leaves it as old as the last of those.
+#pragma once
+
+#include <optional>
+
+#include "app/app_context.h"
+
+namespace kelvaro {
+
+// The local wall clock now, by the schedule's clock.
+std::optional<LocalSeconds> LocalNow(const AppContext& app);
+
+// From now on every save of the settings records this run, at the time it is made.
+void StartRunRecord(AppContext& app);
+
+// Sets the record's time of the run to now (before a save of a field), once recording began.
+void NoteRunTime(AppContext& app);
+
+// Writes the record with the time now, together with any save another process held; never
+// makes the settings file for the record alone.
+void SaveRunRecord(AppContext& app);
+
+// The day's change was made: the record says so, with the occurrence it was made for.
+void RecordChangeMade(AppContext& app);
+
+}  // namespace kelvaro
