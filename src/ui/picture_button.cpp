@@ -24,6 +24,7 @@ bool PictureButton::Create(HINSTANCE module, HWND parent, const ControlSpec& spe
 }
 
 void PictureButton::LoadPictures(int dpi) {
+    dpi_ = dpi;
     normal_ = LoadPngPictureForDpi(module_, spec_.pictures.normal, spec_.width, dpi, background_);
     hover_ = LoadPngPictureForDpi(module_, spec_.pictures.hover, spec_.width, dpi, background_);
 }
@@ -32,6 +33,13 @@ void PictureButton::SetDpi(int dpi) {
     LoadPictures(dpi);  // the old pictures are deleted here; the button is not painting now
     const ControlSpec at = ScaledSpec(spec_, dpi);
     ::SetWindowPos(hwnd_, nullptr, at.left, at.top, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void PictureButton::SetBackground(COLORREF background) {
+    if (background == background_) return;
+    background_ = background;
+    LoadPictures(dpi_);
     ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 

@@ -18,6 +18,8 @@ public:
     bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background, int dpi);
     // Moves and sizes the button for a window now at `dpi`, with the pictures for it.
     void SetDpi(int dpi);
+    // Blends the pictures anew over `background`, the window's surface from now on.
+    void SetBackground(COLORREF background);
     void SetClickedHandler(std::function<void()> handler) { clicked_ = std::move(handler); }
     HWND Handle() const { return hwnd_; }
     State CurrentState() const { return state_; }
@@ -38,6 +40,7 @@ private:
     HINSTANCE module_ = nullptr;
     ControlSpec spec_{};
     COLORREF background_ = 0;
+    int dpi_ = 96;
     win::ScopedGdiObject normal_;
     win::ScopedGdiObject hover_;
     State state_ = State::Normal;

@@ -156,19 +156,15 @@ TEST_P(Dpi, TheWindowRegionAndControlsAreScaledAndCentredWithTheirTextsFitting) 
             const SIZE ideograph = TextExtent(ToGbk(L"\u5434"), GetParam().dpi);  // 吴
             EXPECT_GT(c.height(), Px(24));
             EXPECT_GE(client.bottom, ideograph.cy) << "the box is lower than a line of its font";
-            // The widest text the box takes: as many of the widest digit as its limit allows.
-            // Wider than the box only as far as at 96 DPI, scaled (the form's boxes are narrow
-            // for the wide digits of the font Wine falls back to; at 96 DPI "100" scrolls by a
-            // few pixels too).
+            // The widest text the box takes, as many of the widest digit as its limit allows, fits
+            // inside it (the test prefixes draw the fields' font with half-width digits, as a
+            // Chinese Windows does; the edit's margins are checked in tests/win).
             const std::string shown = ReadText(w).value_or("");
             const std::string widest(place.width > 40 ? 3 : 2, '0');
-            const int client96 = place.width - (c.width() - client.right);  // the edges stay 2 + 2
             for (const std::string& t : {shown, widest}) {
                 const SIZE text = TextExtent(t, GetParam().dpi);
-                const SIZE at96 = TextExtent(t, 96);
-                EXPECT_LE(text.cx - client.right, Px(std::max<int>(0, at96.cx - client96)) + 1)
-                    << "\"" << t << "\" is " << text.cx << " wide in a box of " << client.right << " (at 96 DPI "
-                    << at96.cx << " in " << client96 << ")";
+                EXPECT_LE(text.cx, client.right)
+                    << "\"" << t << "\" is " << text.cx << " wide in a box of " << client.right;
                 EXPECT_LE(text.cy, client.bottom) << "\"" << t << "\" is taller than its box";
             }
             break;
