@@ -5,7 +5,6 @@
 // checks the form's own pixels.)
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <png.h>
 
 #include <cstring>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "kelvaro_driver.h"
 #include "notification_area.h"
 #include "ui/blend_rules.h"
+#include "ui/png_picture.h"
 #include "win/scoped.h"
 
 namespace kelvaro::e2e {
@@ -66,14 +66,9 @@ std::vector<uint32_t> ArtPixels(const std::string& name, int& size) {
     const std::optional<std::string> bytes =
         ReadFileBytes(WindowsPathOfExe((std::string(KELVARO_ART_DIR) + "/" + name).c_str()));
     if (!bytes) return {};
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())) return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
-    size = static_cast<int>(image.width);
+    std::vector<uint8_t> rgba;
+    int height = 0;
+    if (!ui::DecodePng(bytes->data(), bytes->size(), rgba, size, height)) return {};
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     std::vector<uint32_t> out = ui::BlendOverBackground(rgba, {GetRValue(face), GetGValue(face), GetBValue(face)});
     for (uint32_t& p : out) p &= 0xFFFFFFu;
@@ -152,9 +147,11 @@ TEST_P(Dpi, TheWindowRegionAndControlsAreScaledAndCentredWithTheirTextsFitting) 
         }
         case ControlKind::Edit: {
             // Made as tall as one ideograph of its font, which is scaled: a font left at its
-            // 96-DPI size would leave the box at its scaled 24 pixels.
+            // 96-DPI size would leave the box at its scaled 24 pixels at 150 % (at 200 % the
+            // scaled font's line and edges are 48 pixels, the scaled 24, as in SimSun).
             const SIZE ideograph = TextExtent(ToGbk(L"\u5434"), GetParam().dpi);  // 吴
-            EXPECT_GT(c.height(), Px(24));
+            if (GetParam().dpi < 192) EXPECT_GT(c.height(), Px(24));
+            EXPECT_GE(c.height(), Px(24));
             EXPECT_GE(client.bottom, ideograph.cy) << "the box is lower than a line of its font";
             // The widest text the box takes, as many of the widest digit as its limit allows, fits
             // inside it (the test prefixes draw the fields' font with half-width digits, as a

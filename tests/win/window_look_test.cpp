@@ -102,9 +102,17 @@ protected:
         for (size_t i = 0; child && i < index; ++i) child = ::GetWindow(child, GW_HWNDNEXT);
         return child;
     }
+    // Paints the window and waits until the screen shows it: two reads of it 100 ms apart
+    // that agree (a busy machine brings the paint to the screen late).
     void Settle() {
         ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        PumpFor(300);
+        std::vector<COLORREF> last;
+        for (int i = 0; i < 40; ++i) {
+            PumpFor(100);
+            std::vector<COLORREF> now = ReadScreen(ScreenRect(hwnd())).p;
+            if (i > 0 && now == last) return;
+            last = std::move(now);
+        }
     }
     void ChangeDpi(int dpi) {
         RECT suggested{};  // the window takes its size from the form, not from this
