@@ -12,6 +12,16 @@ extern const char kLabelTarget[];   // 目标
 extern const char kLabelCurrent[];  // 当前
 extern const char kInitialVolume[]; // 100
 
+// What a screen reader calls the controls: the edit boxes by their labels' captions, the
+// picture buttons by what they do, and a button's default action.
+extern const char kNameHour[];      // 时
+extern const char kNameMinute[];    // 分
+extern const char kNameSecond[];    // 秒
+extern const char kNameClose[];     // 关闭
+extern const char kNameMinimize[];  // 最小化
+extern const char kNameHelp[];      // 帮助
+extern const char kPressAction[];   // 按下
+
 // Settings file: section and keys.
 extern const char kSettingsFileName[];  // \Kelvaro.ini
 extern const char kSection[];           // 配置

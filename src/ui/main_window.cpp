@@ -402,8 +402,14 @@ void MainWindow::OnFadeTimer() noexcept {
 }
 
 void MainWindow::OnCommand(WPARAM wp, LPARAM lp) noexcept {
-    if (HIWORD(wp) != EN_CHANGE) return;
     const HWND from = reinterpret_cast<HWND>(lp);
+    if (HIWORD(wp) == BN_CLICKED && from) {
+        // Enter on a focused picture button: the dialog manager's BN_CLICKED from it.
+        for (const auto& button : buttons_)
+            if (button && button->Handle() == from) button->Click();
+        return;
+    }
+    if (HIWORD(wp) != EN_CHANGE) return;
     for (const auto& edit : edits_)
         if (edit && edit->Handle() == from) edit->OnEditChanged();
 }
