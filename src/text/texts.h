@@ -45,7 +45,8 @@ extern const char kCloseTitle[];     // 是否继续关闭？
 extern const char kTrayTip[];        // Kelvaro
 extern const char kAutostartPath[];  // software\microsoft\windows\CurrentVersion\Run\Kelvaro
 
-// The user guides that ship beside the exe, opened by the help button: the first one there.
+// The user guides that ship beside the exe, opened by the help button: the one in the user's
+// language, else the other.
 extern const char kGuideChinese[];  // 使用说明.txt
 extern const char kGuideEnglish[];  // README.txt
 
