@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/pack-zip on a small set of files: every name reads back as it was given, with the
 UTF-8 flag (bit 11) on exactly the names that are not ASCII, in both the local and the central
-headers; texts get CRLF and a byte-order mark; the same inputs give the same bytes."""
+headers, and Info-ZIP's unzip lists them right too; texts get CRLF and a byte-order mark; the
+same inputs give the same bytes."""
 import os
 import struct
 import subprocess
@@ -46,6 +47,11 @@ with tempfile.TemporaryDirectory() as tmp:
         check(z.read("README.txt") == b"\xef\xbb\xbfline\r\nline\r\n", "README.txt's line ends")
         check(z.read("Kelvaro.exe") == files["Kelvaro.exe"], "the exe's bytes")
         check(z.testzip() is None, "an entry fails its CRC")
+
+    # Info-ZIP's unzip, which reads the Unicode Path field rather than the flag.
+    listed = subprocess.run(["unzip", "-Z1", outs[0]], capture_output=True, check=True,
+                            env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")).stdout
+    check(listed.decode("utf-8", "replace").splitlines() == list(files), f"unzip lists {listed!r}")
 
     # The local headers carry the same flag as the central ones (zipfile reads only the latter).
     at = 0
