@@ -461,8 +461,12 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         return OnEditColour(reinterpret_cast<HDC>(wp));
     case WM_ERASEBKGND:
         return OnEraseBackground(reinterpret_cast<HDC>(wp));
-    case WM_SETTINGCHANGE:
     case WM_SYSCOLORCHANGE:
+        // Only top-level windows hear of it: the edit boxes (common controls) are told too.
+        for (const auto& edit : edits_)
+            if (edit) ::SendMessageW(edit->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+        [[fallthrough]];
+    case WM_SETTINGCHANGE:
         // High Contrast switched, or the system's colours changed: drawn anew in the new ones.
         ApplyLook(ReadSystemLook());
         break;
