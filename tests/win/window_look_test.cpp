@@ -102,16 +102,20 @@ protected:
         for (size_t i = 0; child && i < index; ++i) child = ::GetWindow(child, GW_HWNDNEXT);
         return child;
     }
-    // Paints the window and waits until the screen shows it: two reads of it 100 ms apart
-    // that agree (a busy machine brings the paint to the screen late).
+    // Paints the window and waits until the screen shows it: the window's own surface in the
+    // colour of its look near its corner, and two reads of it 100 ms apart that agree (a busy
+    // machine brings the paint to the screen late).
     void Settle() {
         ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const COLORREF face = window().CurrentLook().system.buttonFace;
         std::vector<COLORREF> last;
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 50; ++i) {
             PumpFor(100);
-            std::vector<COLORREF> now = ReadScreen(ScreenRect(hwnd())).p;
-            if (i > 0 && now == last) return;
-            last = std::move(now);
+            const RECT whole = ScreenRect(hwnd());
+            const Pixels now = ReadScreen(whole);
+            const bool shown = !now.p.empty() && now(whole.left + 2, whole.top + 2) == face;
+            if (shown && now.p == last) return;
+            last = shown ? now.p : std::vector<COLORREF>{};
         }
     }
     void ChangeDpi(int dpi) {
