@@ -6,8 +6,8 @@
 Writes:
   kelvaro.ico           the program icon: a blue rounded square with a white
                         speaker, its sound waves and a small clock, as
-                        32-bit RGBA images with alpha (64, 48, 40, 32, 24, 20
-                        and 16 pixels square, PNG entries);
+                        32-bit RGBA images with alpha (256, 64, 48, 40, 32,
+                        24, 20 and 16 pixels square, PNG entries);
   close_*.png           the close button: red square, white disc, red cross;
   minimize_*.png        the minimize button: orange square, white disc, red bar;
   homepage_*.png        the homepage button: orange square, white disc, red "?";
@@ -389,7 +389,7 @@ BLUE_TOP, BLUE_BOTTOM = rgb("#4DA6FA"), rgb("#1A5FCC")
 HAND_BLUE = rgb("#1A5FCC")
 
 
-ICON_SIZES = (64, 48, 40, 32, 24, 20, 16)
+ICON_SIZES = (256, 64, 48, 40, 32, 24, 20, 16)
 
 
 def icon(size):
@@ -438,7 +438,8 @@ def main():
             write(f"{name}{suffix}.png", png_bytes(size, canvas.rgba_rows(), filters=percent != 100))
     # 32 and 64 for the window at 100 and 200 %, 40 and 48 at 125 and 150 %,
     # and the small icon of the tray at 100, 125 and 150 % (28 and 32 pixels
-    # at 175 and 200 % come from the 32).
+    # at 175 and 200 % come from the 32); 256 for Explorer's large and extra
+    # large icon views.
     write("kelvaro.ico", ico_bytes([(n, icon(n).rgba_rows()) for n in ICON_SIZES]))
 
 

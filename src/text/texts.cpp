@@ -8,6 +8,14 @@ const char kLabelMinute[] = "分：";
 const char kLabelSecond[] = "秒：";
 const char kLabelTarget[] = "目标";
 const char kLabelCurrent[] = "当前";
+
+const char kNameHour[] = "时";
+const char kNameMinute[] = "分";
+const char kNameSecond[] = "秒";
+const char kNameClose[] = "关闭";
+const char kNameMinimize[] = "最小化";
+const char kNameHelp[] = "帮助";
+const char kPressAction[] = "按下";
 const char kInitialVolume[] = "100";
 
 const char kSettingsFileName[] = "\\Kelvaro.ini";

@@ -12,6 +12,16 @@ extern const char kLabelTarget[];   // 目标
 extern const char kLabelCurrent[];  // 当前
 extern const char kInitialVolume[]; // 100
 
+// What a screen reader calls the controls: the edit boxes by their labels' captions, the
+// picture buttons by what they do, and a button's default action.
+extern const char kNameHour[];      // 时
+extern const char kNameMinute[];    // 分
+extern const char kNameSecond[];    // 秒
+extern const char kNameClose[];     // 关闭
+extern const char kNameMinimize[];  // 最小化
+extern const char kNameHelp[];      // 帮助
+extern const char kPressAction[];   // 按下
+
 // Settings file: section and keys.
 extern const char kSettingsFileName[];  // \Kelvaro.ini
 extern const char kSection[];           // 配置
@@ -40,7 +50,8 @@ extern const char kCloseTitle[];     // 是否继续关闭？
 extern const char kTrayTip[];        // Kelvaro
 extern const char kAutostartPath[];  // software\microsoft\windows\CurrentVersion\Run\Kelvaro
 
-// The user guides that ship beside the exe, opened by the help button: the first one there.
+// The user guides that ship beside the exe, opened by the help button: the one in the user's
+// language, else the other.
 extern const char kGuideChinese[];  // 使用说明.txt
 extern const char kGuideEnglish[];  // README.txt
 

@@ -21,6 +21,7 @@ EditField::~EditField() {
 
 bool EditField::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font) {
     byteLimit_ = spec.byteLimit;
+    accessible_.name = ToUtf16(spec.name ? spec.name : "");
     last_ = spec.initialText ? spec.initialText : "";
     hwnd_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", ToUtf16(last_).c_str(),
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL,
@@ -101,6 +102,9 @@ void EditField::PasteWithinLimit() noexcept {
 
 LRESULT EditField::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     switch (msg) {
+    case WM_GETOBJECT:
+        if (const auto answer = AnswerGetObject(hwnd_, wp, lp, accessible_)) return *answer;
+        break;
     case WM_CHAR:
     case WM_IME_CHAR: {
         const wchar_t ch = static_cast<wchar_t>(wp);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/accessible_object.h"
 #include "ui/form.h"
 
 namespace kelvaro::ui {
@@ -46,6 +47,7 @@ private:
     int setting_ = 0;          // > 0 while SetText replaces the text: its EN_CHANGE is not a user change
     std::string last_;         // the text as of the last change handled
     std::function<void()> changed_;
+    AccessibleFacts accessible_;  // the box's name for screen readers: its label's caption
 };
 
 }  // namespace kelvaro::ui

@@ -31,6 +31,9 @@ struct ControlSpec {
     int byteLimit;                  // edit boxes: most GBK bytes the user can type
     TextAlign align;                // labels
     Pictures pictures;              // picture buttons
+    // What a screen reader calls the control (GBK): an edit box by its label's caption (without
+    // the colon), a picture button by what it does; nullptr for the others.
+    const char* name;
 };
 
 struct WindowSpec {

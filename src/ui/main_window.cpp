@@ -3,6 +3,7 @@
 #include "ui/dpi.h"
 #include "ui/dpi_rules.h"
 #include "ui/icon_resource.h"
+#include "ui/look.h"
 #include "ui/message_filter.h"
 #include "ui/resource_ids.h"
 #include "ui/tray_rules.h"
@@ -94,6 +95,7 @@ bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
     font_.reset(CreateFieldFont(dpi_));
     if (!CreateControls(module)) return false;
     FitEditHeights();
+    ApplyLook(ReadSystemLook());
 
     events_->OnCreated();
     return true;
@@ -164,6 +166,18 @@ void MainWindow::LoadIcons(HINSTANCE module) {
     ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
     bigIcon_ = std::move(big);  // the icons the window had before are destroyed here
     smallIcon_ = std::move(small);
+}
+
+void MainWindow::ApplyLook(const Look& look) {
+    look_ = look;
+    palette_ = PaletteFor(look);
+    backgroundBrush_.reset(::CreateSolidBrush(palette_.background));
+    editBrush_.reset(::CreateSolidBrush(palette_.editBackground));
+    for (const auto& label : labels_)
+        if (label) label->SetColours(palette_.labelText, palette_.background);
+    for (const auto& button : buttons_)
+        if (button) button->SetBackground(palette_.background);
+    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::SetRoundedCorners(int corner) {
@@ -398,16 +412,30 @@ void MainWindow::OnFadeTimer() noexcept {
 }
 
 void MainWindow::OnCommand(WPARAM wp, LPARAM lp) noexcept {
-    if (HIWORD(wp) != EN_CHANGE) return;
     const HWND from = reinterpret_cast<HWND>(lp);
+    if (HIWORD(wp) == BN_CLICKED && from) {
+        // Enter on a focused picture button: the dialog manager's BN_CLICKED from it.
+        for (const auto& button : buttons_)
+            if (button && button->Handle() == from) button->Click();
+        return;
+    }
+    if (HIWORD(wp) != EN_CHANGE) return;
     for (const auto& edit : edits_)
         if (edit && edit->Handle() == from) edit->OnEditChanged();
 }
 
 LRESULT MainWindow::OnEditColour(HDC dc) noexcept {
-    ::SetTextColor(dc, kEditTextColour);
-    ::SetBkColor(dc, RGB(255, 255, 255));
-    return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
+    ::SetTextColor(dc, palette_.editText);
+    ::SetBkColor(dc, palette_.editBackground);
+    return reinterpret_cast<LRESULT>(editBrush_ ? editBrush_.get() : ::GetStockObject(WHITE_BRUSH));
+}
+
+LRESULT MainWindow::OnEraseBackground(HDC dc) noexcept {
+    RECT rc;
+    ::GetClientRect(hwnd_, &rc);
+    ::FillRect(dc, &rc, backgroundBrush_ ? static_cast<HBRUSH>(backgroundBrush_.get())
+                                         : ::GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
 }
 
 void MainWindow::OnLeftButtonDown() noexcept {
@@ -450,6 +478,17 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         return 0;
     case WM_CTLCOLOREDIT:
         return OnEditColour(reinterpret_cast<HDC>(wp));
+    case WM_ERASEBKGND:
+        return OnEraseBackground(reinterpret_cast<HDC>(wp));
+    case WM_SYSCOLORCHANGE:
+        // Only top-level windows hear of it: the edit boxes (common controls) are told too.
+        for (const auto& edit : edits_)
+            if (edit) ::SendMessageW(edit->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+        [[fallthrough]];
+    case WM_SETTINGCHANGE:
+        // High Contrast switched, or the system's colours changed: drawn anew in the new ones.
+        ApplyLook(ReadSystemLook());
+        break;
     case WM_LBUTTONDOWN:
         OnLeftButtonDown();
         return 0;

@@ -17,6 +17,7 @@
 #include "ui/form.h"
 #include "ui/fade_rules.h"
 #include "ui/label_control.h"
+#include "ui/look_rules.h"
 #include "ui/picture_button.h"
 #include "ui/window_rules.h"
 #include "win/scoped.h"
@@ -79,6 +80,12 @@ public:
     // scaled for the window's DPI, and again at every change of DPI.
     void SetRoundedCorners(int corner);
 
+    // Draws the window and its controls with the colours of `look` (High Contrast or not) from
+    // now on. The window takes the system's look when it is made and again whenever the system
+    // says its settings or colours changed.
+    void ApplyLook(const Look& look);
+    const Look& CurrentLook() const { return look_; }
+
     // An edit box's text (GBK). SetText runs the field's text-changed handler; ShowText only
     // shows the text and runs none.
     std::string Text(Control field) const;
@@ -114,6 +121,7 @@ private:
     void Tick() noexcept;
     void OnCommand(WPARAM wp, LPARAM lp) noexcept;
     LRESULT OnEditColour(HDC dc) noexcept;
+    LRESULT OnEraseBackground(HDC dc) noexcept;
     void OnLeftButtonDown() noexcept;
     void OnDestroy() noexcept;
     EditField* EditOf(Control field) const;
@@ -127,6 +135,10 @@ private:
     win::ScopedIcon smallIcon_;
     int dpi_ = 96;
     int corner_ = 0;  // of the rounded region, at 96 DPI; 0: no region given
+    Look look_;
+    Palette palette_{};
+    win::ScopedGdiObject backgroundBrush_;
+    win::ScopedGdiObject editBrush_;
 
     WindowState recordedState_ = WindowState::Normal;
     bool shownOnce_ = false;

@@ -1,8 +1,9 @@
 #include "ui/png_picture.h"
 
-#include <png.h>
+#include <wincodec.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ui/blend_rules.h"
@@ -23,21 +24,66 @@ bool ResourceBytes(HINSTANCE module, int id, const void*& data, size_t& size) {
     return data != nullptr && size > 0;
 }
 
-bool DecodePng(const void* data, size_t size, std::vector<uint8_t>& rgba, int& width, int& height) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
+// COM on this thread for as long as a decoding needs it: the program's GUI thread has it
+// already (this only counts once more), a thread without it gets it for the decoding.
+class ComForThisThread {
+public:
+    ComForThisThread() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComForThisThread() {
+        if (SUCCEEDED(hr_)) ::CoUninitialize();
     }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
+    ComForThisThread(const ComForThisThread&) = delete;
+    ComForThisThread& operator=(const ComForThisThread&) = delete;
+
+private:
+    HRESULT hr_;
+};
+
+// Pictures larger than this are none of the program's.
+constexpr UINT kLargestPicture = 1024;
+
+}  // namespace
+
+bool DecodePng(const void* data, size_t size, std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!data || size == 0 || size > 0x7FFFFFFF) return false;
+    ComForThisThread com;
+    win::ComPtr<IWICImagingFactory> factory;
+    // The factory of Vista and later (CLSID_WICImagingFactory1, which Windows 8's second form
+    // does not replace here).
+    if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory1, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_PPV_ARGS(factory.GetAddressOf()))))
+        return false;
+    win::ComPtr<IWICStream> stream;
+    if (FAILED(factory->CreateStream(stream.GetAddressOf())) ||
+        FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), static_cast<DWORD>(size))))
+        return false;
+    // The PNG decoder itself, whatever other decoders the system has.
+    win::ComPtr<IWICBitmapDecoder> decoder;
+    if (FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.GetAddressOf())) ||
+        FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)))
+        return false;
+    win::ComPtr<IWICBitmapFrameDecode> frame;
+    UINT w = 0, h = 0;
+    if (FAILED(decoder->GetFrame(0, frame.GetAddressOf())) || FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 ||
+        w > kLargestPicture || h > kLargestPicture)
+        return false;
+    // 32-bit BGRA with straight alpha is the form every Windows since Vista converts to (its
+    // RGBA form came with Windows 8); an 8-bit RGBA PNG converts to it without loss.
+    win::ComPtr<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(converter.GetAddressOf())) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeCustom)))
+        return false;
+    std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+    if (FAILED(converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(bgra.size()), bgra.data()))) return false;
+    for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+    rgba = std::move(bgra);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     return true;
 }
+
+namespace {
 
 win::ScopedGdiObject Bitmap(const std::vector<uint8_t>& rgba, int width, int height, COLORREF background) {
     const Rgb bg{GetRValue(background), GetGValue(background), GetBValue(background)};

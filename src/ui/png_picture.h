@@ -1,11 +1,19 @@
-// Picture-button artwork: PNG resources decoded with libpng and made opaque over a colour.
+// Picture-button artwork: PNG resources decoded with the Windows Imaging Component and made
+// opaque over a colour.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "win/scoped.h"
 
 namespace kelvaro::ui {
+
+// A PNG file's pixels as RGBA, 8 bits a channel with straight alpha, top row first; false when
+// the bytes are no PNG the system's decoder reads or its picture is over 1024 pixels a side.
+bool DecodePng(const void* data, size_t size, std::vector<uint8_t>& rgba, int& width, int& height);
 
 // A picture as an opaque 32-bit DIB section, or an empty owner when the resource is missing or
 // is no PNG. `background` is the COLORREF the picture's alpha is blended over.

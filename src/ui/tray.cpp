@@ -10,6 +10,7 @@
 #include "text/path_rules.h"
 #include "text/texts.h"
 #include "ui/dpi.h"
+#include "ui/guide_rules.h"
 #include "ui/ico_rules.h"
 #include "ui/tray_rules.h"
 
@@ -96,8 +97,9 @@ void OpenHomepage(const char* homepage, const std::wstring& runDirectory) {
         ::ShellExecuteW(nullptr, L"open", ToUtf16(homepage).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         return;
     }
-    for (const char* guide : {texts::kGuideChinese, texts::kGuideEnglish}) {
-        const std::wstring path = JoinPath(runDirectory, ToUtf16(guide));
+    for (const Guide guide : GuideOrder(::GetUserDefaultUILanguage())) {
+        const char* name = guide == Guide::Chinese ? texts::kGuideChinese : texts::kGuideEnglish;
+        const std::wstring path = JoinPath(runDirectory, ToUtf16(name));
         const DWORD attributes = ::GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, runDirectory.c_str(), SW_SHOWNORMAL);

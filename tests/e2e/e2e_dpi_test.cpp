@@ -5,7 +5,6 @@
 // checks the form's own pixels.)
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <png.h>
 
 #include <cstring>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "kelvaro_driver.h"
 #include "notification_area.h"
 #include "ui/blend_rules.h"
+#include "ui/png_picture.h"
 #include "win/scoped.h"
 
 namespace kelvaro::e2e {
@@ -66,14 +66,9 @@ std::vector<uint32_t> ArtPixels(const std::string& name, int& size) {
     const std::optional<std::string> bytes =
         ReadFileBytes(WindowsPathOfExe((std::string(KELVARO_ART_DIR) + "/" + name).c_str()));
     if (!bytes) return {};
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())) return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
-    size = static_cast<int>(image.width);
+    std::vector<uint8_t> rgba;
+    int height = 0;
+    if (!ui::DecodePng(bytes->data(), bytes->size(), rgba, size, height)) return {};
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     std::vector<uint32_t> out = ui::BlendOverBackground(rgba, {GetRValue(face), GetGValue(face), GetBValue(face)});
     for (uint32_t& p : out) p &= 0xFFFFFFu;
@@ -152,23 +147,21 @@ TEST_P(Dpi, TheWindowRegionAndControlsAreScaledAndCentredWithTheirTextsFitting) 
         }
         case ControlKind::Edit: {
             // Made as tall as one ideograph of its font, which is scaled: a font left at its
-            // 96-DPI size would leave the box at its scaled 24 pixels.
+            // 96-DPI size would leave the box at its scaled 24 pixels at 150 % (at 200 % the
+            // scaled font's line and edges are 48 pixels, the scaled 24, as in SimSun).
             const SIZE ideograph = TextExtent(ToGbk(L"\u5434"), GetParam().dpi);  // 吴
-            EXPECT_GT(c.height(), Px(24));
+            if (GetParam().dpi < 192) EXPECT_GT(c.height(), Px(24));
+            EXPECT_GE(c.height(), Px(24));
             EXPECT_GE(client.bottom, ideograph.cy) << "the box is lower than a line of its font";
-            // The widest text the box takes: as many of the widest digit as its limit allows.
-            // Wider than the box only as far as at 96 DPI, scaled (the form's boxes are narrow
-            // for the wide digits of the font Wine falls back to; at 96 DPI "100" scrolls by a
-            // few pixels too).
+            // The widest text the box takes, as many of the widest digit as its limit allows, fits
+            // inside it (the test prefixes draw the fields' font with half-width digits, as a
+            // Chinese Windows does; the edit's margins are checked in tests/win).
             const std::string shown = ReadText(w).value_or("");
             const std::string widest(place.width > 40 ? 3 : 2, '0');
-            const int client96 = place.width - (c.width() - client.right);  // the edges stay 2 + 2
             for (const std::string& t : {shown, widest}) {
                 const SIZE text = TextExtent(t, GetParam().dpi);
-                const SIZE at96 = TextExtent(t, 96);
-                EXPECT_LE(text.cx - client.right, Px(std::max<int>(0, at96.cx - client96)) + 1)
-                    << "\"" << t << "\" is " << text.cx << " wide in a box of " << client.right << " (at 96 DPI "
-                    << at96.cx << " in " << client96 << ")";
+                EXPECT_LE(text.cx, client.right)
+                    << "\"" << t << "\" is " << text.cx << " wide in a box of " << client.right;
                 EXPECT_LE(text.cy, client.bottom) << "\"" << t << "\" is taller than its box";
             }
             break;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,8 +138,9 @@ TEST_F(Homepage, AConfiguredAddressOpensInTheBrowserAndNoGuide) {
     ExpectNothingElseChanged(p, main, before);
 }
 
-// Without an address the guide beside the exe is opened, by its full path: the Chinese one,
-// else the English one; with neither there the click opens nothing.
+// Without an address the guide beside the exe is opened, by its full path: the one in the UI
+// language of the user (the Chinese one under a Chinese locale, the English one otherwise), else
+// the other; with neither there the click opens nothing. Run under either locale.
 TEST_F(Homepage, WithoutAnAddressTheGuideBesideTheExeOpens) {
     if (kHomepageConfigured) GTEST_SKIP() << "this build names a homepage: " << kHomepage;
     DefaultValue txt(std::wstring(kClasses) + L".txt", kTextProgId);
@@ -146,12 +148,16 @@ TEST_F(Homepage, WithoutAnAddressTheGuideBesideTheExeOpens) {
     DefaultValue https(kHttpsOpen, logger_);  // an address opened by mistake would be logged too
     ASSERT_TRUE(txt.set() && open.set() && https.set());
 
+    // The program runs in this test's locale, so its UI language is the one this process has.
+    const bool chinese = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_CHINESE;
+    const char* lang = std::getenv("LANG");
+    ASSERT_EQ(chinese, lang && std::string(lang).rfind("zh", 0) == 0) << "the UI language does not follow LANG";
     const struct {
         const char* what;
         std::vector<const wchar_t*> guides;  // written beside the exe
         const wchar_t* opened;               // nullptr: nothing
     } cases[] = {
-        {"both guides", {L"使用说明.txt", L"README.txt"}, L"使用说明.txt"},
+        {"both guides", {L"使用说明.txt", L"README.txt"}, chinese ? L"使用说明.txt" : L"README.txt"},
         {"only the English guide", {L"README.txt"}, L"README.txt"},
         {"only the Chinese guide", {L"使用说明.txt"}, L"使用说明.txt"},
         {"no guide", {}, nullptr},

@@ -1,5 +1,6 @@
-// Keys on the main window: Tab moves between the fields in form order; Enter and Esc have
-// no meaning of their own.
+// Keys on the main window: Tab moves between the fields and the picture buttons in form order;
+// Space and Enter press a focused picture button; Enter and Esc have no meaning of their own
+// in a field.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -23,7 +24,7 @@ void PressKey(HWND target, UINT key) {
 
 using Keys = ProgramTest;
 
-TEST_F(Keys, TabWalksTheFieldsInFormOrderAndEnterAndEscDoNothing) {
+TEST_F(Keys, TabWalksTheFieldsAndButtonsInFormOrderAndEnterAndEscDoNothingInAField) {
     Program& p = Start();
     HWND main = p.mainWindow();
     ASSERT_NE(main, nullptr);
@@ -35,8 +36,8 @@ TEST_F(Keys, TabWalksTheFieldsInFormOrderAndEnterAndEscDoNothing) {
     ::PostMessageW(hour, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     ASSERT_TRUE(WaitUntil([&] { return FocusOf(main) == hour; })) << "the click gave the hour field no focus";
 
-    const Control order[] = {Control::编辑框_分, Control::编辑框_秒, Control::目标音量, Control::当前,
-                             Control::编辑框_时};
+    const Control order[] = {Control::编辑框_分, Control::编辑框_秒,      Control::关闭,   Control::最小化,
+                             Control::HomepageButton, Control::目标音量, Control::当前, Control::编辑框_时};
     for (Control next : order) {
         PressKey(FocusOf(main), VK_TAB);
         HWND expected = p.control(next);
@@ -54,6 +55,50 @@ TEST_F(Keys, TabWalksTheFieldsInFormOrderAndEnterAndEscDoNothing) {
     }
     EXPECT_EQ(*p.text(Control::目标音量), target);
     EXPECT_FALSE(FileExists(p.settingsPath())) << "Enter or Esc changed a setting";
+}
+
+// A picture button reached with Tab is pressed by Enter and by Space, as the system's push
+// buttons are: Enter on 关闭 asks the close question, Space on 最小化 hides the window.
+class FocusedButton : public Keys {
+protected:
+    // Starts the program and tabs from the second field to `button`, `tabs` presses on.
+    HWND Reach(Program& p, Control button, int tabs) {
+        HWND main = p.mainWindow();
+        if (!main || !WaitUntil([&] { return ::IsWindowVisible(main) != 0; })) return nullptr;
+        HWND second = p.control(Control::编辑框_秒);
+        ::PostMessageW(second, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::PostMessageW(second, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        if (!WaitUntil([&] { return FocusOf(main) == second; })) return nullptr;
+        for (int i = 0; i < tabs; ++i) {
+            HWND from = FocusOf(main);
+            PressKey(from, VK_TAB);
+            if (!WaitUntil([&] { return FocusOf(main) != from; })) return nullptr;
+        }
+        HWND target = p.control(button);
+        return FocusOf(main) == target ? target : nullptr;
+    }
+};
+
+TEST_F(FocusedButton, EnterOnCloseAsks) {
+    Program& p = Start();
+    HWND close = Reach(p, Control::关闭, 1);
+    ASSERT_NE(close, nullptr) << "Tab from 秒 did not reach 关闭";
+    PressKey(close, VK_RETURN);
+    HWND box = p.waitMessageBox();
+    ASSERT_NE(box, nullptr) << "Enter on the focused 关闭 asked nothing";
+    ASSERT_TRUE(PressButton(box, IDNO));
+    EXPECT_TRUE(WaitUntil([&] { return FindMessageBox(p.pid()) == nullptr; }));
+    EXPECT_TRUE(p.running());
+}
+
+TEST_F(FocusedButton, SpaceOnMinimizeHides) {
+    Program& p = Start();
+    HWND minimize = Reach(p, Control::最小化, 2);
+    ASSERT_NE(minimize, nullptr) << "two Tabs from 秒 did not reach 最小化";
+    HWND main = p.mainWindow();
+    PressKey(minimize, VK_SPACE);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(main); })) << "Space on the focused 最小化 did not hide the window";
+    EXPECT_TRUE(p.running());
 }
 
 }  // namespace

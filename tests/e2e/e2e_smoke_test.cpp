@@ -75,7 +75,7 @@ TEST_F(Smoke, StartsWithItsControlsSavesAFieldAndYesEndsIt) {
     EXPECT_EQ(p.waitExit(), std::optional<DWORD>(0));
 
     // The release exe draws the pictures exactly as the development exe does (the release
-    // links a libpng configured for reading only, with other arithmetic).
+    // is built with other optimisations, and both decode them with the system's imaging component).
     const char* reference = std::getenv("KELVARO_REFERENCE_EXE");
     if (!reference || !*reference) return;
     const std::wstring name = RunName() + L"-reference";

@@ -1,7 +1,8 @@
 // End-to-end: the main window's shape and its controls, the same whichever way the program
-// starts.
+// starts, and what a screen reader in another process is told about them.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <oleacc.h>
 
 #include <ostream>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "e2e_support.h"
 #include "e2e_texts.h"
 #include "kelvaro_driver.h"
+#include "win/scoped.h"
 
 namespace kelvaro::e2e {
 namespace {
@@ -99,9 +101,121 @@ TEST_F(Controls, SitAtTheirPlacesInStackingOrder) {
             EXPECT_NE(f.className, L"Edit");
             EXPECT_EQ(f.height(), 30);
             EXPECT_FALSE(f.regionBox.has_value()) << "picture buttons are plain rectangles";
+            EXPECT_TRUE(f.style & WS_TABSTOP) << "the keyboard reaches the picture buttons";
             break;
         }
     }
+}
+
+// ---- What a screen reader hears ----
+
+// COM on the test's thread, as a screen reader has it.
+class ScreenReader : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        com_ = true;
+    }
+    void TearDown() override {
+        if (com_) ::CoUninitialize();
+        ProgramTest::TearDown();
+    }
+    bool com_ = false;
+};
+
+struct Heard {
+    HRESULT found = E_FAIL;
+    std::wstring name, value, defaultAction;
+    long role = 0;
+};
+
+std::wstring Taken(BSTR text) {
+    std::wstring out = text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
+    ::SysFreeString(text);
+    return out;
+}
+
+// The control's client object, as AccessibleObjectFromWindow gives it to another process.
+win::ComPtr<IAccessible> ObjectOf(HWND w, HRESULT& found) {
+    win::ComPtr<IAccessible> object;
+    found = ::AccessibleObjectFromWindow(w, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(object.GetAddressOf()));
+    return object;
+}
+
+Heard Hear(HWND w) {
+    Heard h;
+    const win::ComPtr<IAccessible> object = ObjectOf(w, h.found);
+    if (FAILED(h.found) || !object) return h;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK) h.name = Taken(text);
+    text = nullptr;
+    if (object->get_accValue(self, &text) == S_OK) h.value = Taken(text);
+    text = nullptr;
+    if (object->get_accDefaultAction(self, &text) == S_OK) h.defaultAction = Taken(text);
+    VARIANT role{};
+    if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) h.role = role.lVal;
+    ::VariantClear(&role);
+    return h;
+}
+
+// A label's caption as a screen reader says it: without the full-width colon.
+std::wstring Caption(const char* gbkLabel) {
+    std::wstring caption = FromGbk(gbkLabel);
+    if (!caption.empty() && caption.back() == L'\uFF1A') caption.pop_back();
+    return caption;
+}
+
+TEST_F(ScreenReader, HearsEachBoxByItsLabelAndEachPictureButtonAsANamedPushButton) {
+    Program& p = Start();
+    HWND main = p.mainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; }));
+
+    const struct {
+        Control box;
+        const char* label;
+    } boxes[] = {{Control::编辑框_时, texts::kLabelHour},   {Control::编辑框_分, texts::kLabelMinute},
+                 {Control::编辑框_秒, texts::kLabelSecond}, {Control::目标音量, texts::kLabelTarget},
+                 {Control::当前, texts::kLabelCurrent}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(PlaceOf(b.box).name);
+        const Heard h = Hear(p.control(b.box));
+        ASSERT_EQ(h.found, S_OK) << "no accessible object";
+        EXPECT_EQ(h.name, Caption(b.label)) << "the box is not named by its label";
+        EXPECT_FALSE(h.name.empty());
+        EXPECT_EQ(h.role, ROLE_SYSTEM_TEXT) << "an edit box stays editable text";
+        EXPECT_EQ(h.value, FromGbk(ReadText(p.control(b.box)).value_or("?"))) << "the value is the box's text";
+    }
+
+    const struct {
+        Control button;
+        const wchar_t* name;
+    } buttons[] = {{Control::关闭, L"\u5173\u95ED"},                   // 关闭
+                   {Control::最小化, L"\u6700\u5C0F\u5316"},          // 最小化
+                   {Control::HomepageButton, L"\u5E2E\u52A9"}};        // 帮助
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(PlaceOf(b.button).name);
+        const Heard h = Hear(p.control(b.button));
+        ASSERT_EQ(h.found, S_OK) << "no accessible object";
+        EXPECT_EQ(h.name, b.name);
+        EXPECT_EQ(h.role, ROLE_SYSTEM_PUSHBUTTON);
+        EXPECT_EQ(h.defaultAction, L"\u6309\u4E0B");  // 按下
+    }
+
+    // The default action presses the button: 最小化 sends the window to the tray.
+    HRESULT found = E_FAIL;
+    const win::ComPtr<IAccessible> minimize = ObjectOf(p.control(Control::最小化), found);
+    ASSERT_EQ(found, S_OK);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    EXPECT_EQ(minimize->accDoDefaultAction(self), S_OK);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(main); })) << "the default action did not press 最小化";
+    EXPECT_TRUE(p.running());
 }
 
 }  // namespace

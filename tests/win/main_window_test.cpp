@@ -307,9 +307,9 @@ TEST_F(MainWindowTest, IconBytesAreAnIcoOfTheSizesOfEveryScale) {
                                                         0x00030000, width, width, 0));
         EXPECT_TRUE(made);
     }
-    // The window's 32 at 100 % (40, 48 and 64 at 125, 150 and 200 %), the small icon's 16, 20
-    // and 24 at 100, 125 and 150 %.
-    EXPECT_EQ(sizes, (std::vector<int>{64, 48, 40, 32, 24, 20, 16}));
+    // Explorer's 256 for its large views, the window's 32 at 100 % (40, 48 and 64 at 125, 150
+    // and 200 %), the small icon's 16, 20 and 24 at 100, 125 and 150 %.
+    EXPECT_EQ(sizes, (std::vector<int>{256, 64, 48, 40, 32, 24, 20, 16}));
     ASSERT_NE(size32, 0u);
     // The 32-pixel image is one the system can make an icon of.
     win::ScopedIcon icon(::CreateIconFromResourceEx(const_cast<uint8_t*>(ico.data() + at32),
