@@ -374,10 +374,11 @@ bool WatchField(Program& p, std::set<std::string>& seen, const std::function<boo
         timeout);
 }
 
-// The second that begins two to three seconds from now, written into the schedule's fields
+// The first second that begins at least `lead` from now, written into the schedule's fields
 // (the second first, so that no tick can match before it); returns its start.
-std::uint64_t ScheduleInThreeSeconds(Program& p) {
-    const std::uint64_t at = (SecondOf(UtcNow()) + 3) * kTicksPerSecond;
+std::uint64_t ScheduleAfter(Program& p, std::chrono::milliseconds lead) {
+    const std::uint64_t soonest = UtcNow() + static_cast<std::uint64_t>(lead.count()) * kTicksPerMs;
+    const std::uint64_t at = (SecondOf(soonest) + 1) * kTicksPerSecond;
     const SYSTEMTIME local = LocalTimeOf(at);
     EXPECT_TRUE(p.setText(Control::编辑框_秒, std::to_string(local.wSecond)));
     EXPECT_TRUE(p.setText(Control::编辑框_分, std::to_string(local.wMinute)));
@@ -386,6 +387,8 @@ std::uint64_t ScheduleInThreeSeconds(Program& p) {
     EXPECT_LT(UtcNow() + 500 * kTicksPerMs, at) << "the fields were set too late to see the match";
     return at;
 }
+// The second that begins two to three seconds from now.
+std::uint64_t ScheduleInThreeSeconds(Program& p) { return ScheduleAfter(p, 2000ms); }
 
 class FailedRead : public Scenario {
 protected:
@@ -634,11 +637,13 @@ TEST_F(DayChange, SetsRefusedAroundTheSecondGetTheTargetOnceTheyWorkAgain) {
     Program& p = StartWithTarget20();
     EndpointControl& e = p.endpoint();
     const std::uint64_t n = e.SetCount();
-    const std::uint64_t at = ScheduleInThreeSeconds(p);
+    // Three seconds ahead at least, so that the refusals, from two seconds before the chosen
+    // one, are set up before they begin.
+    const std::uint64_t at = ScheduleAfter(p, 3000ms);
     const std::uint64_t from = at - 2 * kTicksPerSecond, until = at + 2 * kTicksPerSecond;
     e.RefuseSets(static_cast<long>(0x88890010u) /* AUDCLNT_E_SERVICE_NOT_RUNNING */, from, until);
     ASSERT_LT(UtcNow(), from) << "refused too late";
-    ASSERT_TRUE(WaitUntil([&] { return UtcNow() > until + 3 * kTicksPerSecond; }, 9000ms));
+    ASSERT_TRUE(WaitUntil([&] { return UtcNow() > until + 3 * kTicksPerSecond; }, 11000ms));
 
     const auto record = e.SetsSince(n);
     SCOPED_TRACE(Describe(record) + "; chosen second " + std::to_string(SecondOf(at) % 60));
