@@ -99,7 +99,7 @@ void End(Program& p, Ending how) {
 class MissedChangeAfterAnEnd : public MissedChange, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(MissedChangeAfterAnEnd, IsMadeOnceAtTheStartAfterTheTimeAndNotAtTheNext) {
-    const std::uint64_t at = SecondsAhead(15);  // time for a slow start before the end 10 s ahead of it
+    const std::uint64_t at = SecondsAhead(13);  // room for a start of up to 5 s before the end, 10 s ahead
     Program& first = StartWithSettings(SettingsAt(at));
     first.mainWindow();
     EXPECT_TRUE(WaitUntil([&] { return RunRecordValue(ReadFileBytes(first.settingsPath()), texts::kKeyLastRun).has_value(); },
