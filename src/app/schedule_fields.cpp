@@ -58,8 +58,12 @@ RunRecord LoadSettings(AppContext& app) {
     std::vector<std::string_view> keys;
     for (const FieldRule& rule : kRules) keys.emplace_back(rule.key);
     const SettingsRead read = app.settings.Read(keys);  // the file, read once
-    for (size_t i = 0; i < std::size(kRules); ++i)  // 时, 分, 秒, 目标音量, in that order
-        app.window.SetText(kRules[i].field, read.values[i]);  // its handler saves it back
+    for (size_t i = 0; i < std::size(kRules); ++i) {  // 时, 分, 秒, 目标音量, in that order
+        if (read.read)
+            app.window.SetText(kRules[i].field, read.values[i]);  // its handler saves it back
+        else
+            app.window.ShowText(kRules[i].field, read.values[i]);  // a file not read is never written over
+    }
     return read.record;
 }
 

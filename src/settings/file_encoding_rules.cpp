@@ -46,8 +46,16 @@ bool IsUtf8(std::string_view bytes) {
 FileEncoding EncodingOf(std::string_view bytes, std::string_view sectionGbk, std::string_view sectionUtf8) {
     if (bytes.substr(0, 2) == kMarkUtf16Le) return FileEncoding::Utf16Le;
     if (bytes.substr(0, 2) == kMarkUtf16Be) return FileEncoding::Utf16Be;
-    if (bytes.substr(0, 3) == kMarkUtf8)
-        return IsUtf8(bytes.substr(3)) ? FileEncoding::Utf8Marked : FileEncoding::GbkAfterUtf8Mark;
+    if (bytes.substr(0, 3) == kMarkUtf8) {
+        // The mark says UTF-8. GBK text that an editor or a script gave a mark is told by its
+        // section, found only when read as GBK; any other stray byte (one character saved in
+        // another encoding, a sequence cut short) stays a byte of a UTF-8 file, kept as it is.
+        const std::string_view body = bytes.substr(3);
+        if (!IsUtf8(body) && HasIniSection(body, sectionGbk, IniBytes::Gbk) &&
+            !HasIniSection(body, sectionUtf8, IniBytes::Utf8))
+            return FileEncoding::GbkAfterUtf8Mark;
+        return FileEncoding::Utf8Marked;
+    }
     if (HasHighByte(bytes) && IsUtf8(bytes) && !HasIniSection(bytes, sectionGbk, IniBytes::Gbk) &&
         HasIniSection(bytes, sectionUtf8, IniBytes::Utf8))
         return FileEncoding::Utf8;

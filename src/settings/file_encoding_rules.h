@@ -3,8 +3,9 @@
 //
 // A file that begins with FF FE is UTF-16 little-endian (Notepad's "Unicode", which the system's
 // profile functions read and write as Unicode), FE FF UTF-16 big-endian, EF BB BF UTF-8 with a
-// mark (Notepad's "UTF-8 with BOM"); after a UTF-8 mark, bytes that are not UTF-8 (a GBK text
-// that some editor or script gave a mark) are GBK. A UTF-16 file with an odd number of bytes is
+// mark (Notepad's "UTF-8 with BOM"); after a UTF-8 mark, bytes that are not UTF-8 are GBK when
+// the section is found in them as GBK and not as UTF-8 (a GBK text that some editor or script
+// gave a mark), and otherwise bytes of the UTF-8 file, kept as they are. A UTF-16 file with an odd number of bytes is
 // read up to its last whole code unit; the odd byte is kept as it is. Without a mark a file is
 // GBK, as the system's functions read it, but for the file Notepad saves as "UTF-8" (its
 // default since Windows 10 1903): valid UTF-8 with at least one character of more than one byte,
@@ -22,8 +23,8 @@ static_assert(sizeof(wchar_t) == 2, "UTF-16 code units are wchar_t");
 enum class FileEncoding {
     Gbk,               // no mark: GBK bytes
     Utf8,              // no mark: UTF-8
-    Utf8Marked,        // EF BB BF, then UTF-8
-    GbkAfterUtf8Mark,  // EF BB BF, then GBK bytes that are not UTF-8
+    Utf8Marked,        // EF BB BF, then UTF-8 (stray bytes kept as they are)
+    GbkAfterUtf8Mark,  // EF BB BF, then GBK bytes that are not UTF-8, with the section in GBK
     Utf16Le,           // FF FE, then UTF-16 little-endian
     Utf16Be,           // FE FF, then UTF-16 big-endian
 };

@@ -46,10 +46,12 @@ private:
 
 // Whether a name is there: also a file marked for deletion, which cannot even be asked for
 // its attributes (ERROR_ACCESS_DENIED).
-bool NameIsThere(FileCalls& calls, const std::wstring& path) {
+// A name that is there but can no longer be opened: a file marked for deletion that another
+// process still holds open. One whose attributes can be read (a read-only copy, say) is simply
+// there, and stays.
+bool DeletionPending(FileCalls& calls, const std::wstring& path) {
     std::uint32_t attributes = 0;
-    const std::uint32_t e = calls.GetAttributes(path, attributes);
-    return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND;
+    return calls.GetAttributes(path, attributes) == ERROR_ACCESS_DENIED;
 }
 
 }  // namespace
@@ -79,9 +81,9 @@ SaveOutcome SaveFileBytes(FileCalls& calls, const std::wstring& path, std::strin
     const std::wstring fresh = NewFileOf(path);
     // A failed CreateFileW made no file: there is nothing of this save to remove.
     if (const std::uint32_t e = calls.Create(fresh, kept ? kept : FILE_ATTRIBUTE_NORMAL)) {
-        // Denied while the new file's name is still there: the last one is only marked for
-        // deletion, open in another process.
-        if (e == ERROR_ACCESS_DENIED && NameIsThere(calls, fresh)) return SaveOutcome::Held;
+        // Denied while the last new file is only marked for deletion, open in another process:
+        // the name is free once that process lets go.
+        if (e == ERROR_ACCESS_DENIED && DeletionPending(calls, fresh)) return SaveOutcome::Held;
         return HeldByAnotherProcess(e) ? SaveOutcome::Held : SaveOutcome::Failed;
     }
     std::uint32_t e = calls.Write(bytes);

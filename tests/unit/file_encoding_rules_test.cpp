@@ -33,7 +33,14 @@ TEST(EncodingOf, TheMarkTellsTheFormAndTheBytesAfterItWhetherItFits) {
          "[" + kUtf8Section + "]"},
         {"UTF-8 mark before GBK text", "\xEF\xBB\xBF[" + kGbkSection + "]\r\n", FileEncoding::GbkAfterUtf8Mark,
          "[" + kGbkSection + "]\r\n"},
-        {"UTF-8 mark before a cut sequence", "\xEF\xBB\xBF[a]\xE9\x85", FileEncoding::GbkAfterUtf8Mark, "[a]\xE9\x85"},
+        // A UTF-8 file with a stray byte is still the UTF-8 file its section is in: its values are
+        // read and its bytes kept, never read as GBK that has no section.
+        {"UTF-8 mark before a cut sequence", "\xEF\xBB\xBF[a]\xE9\x85", FileEncoding::Utf8Marked, "[a]\xE9\x85"},
+        {"UTF-8 mark, the UTF-8 section and a stray GBK byte pair",
+         "\xEF\xBB\xBF[" + kUtf8Section + "]\r\n;\xC4\xE3\r\n", FileEncoding::Utf8Marked,
+         "[" + kUtf8Section + "]\r\n;\xC4\xE3\r\n"},
+        {"UTF-8 mark, GBK text with its section and a stray byte", "\xEF\xBB\xBF[" + kGbkSection + "]\r\n\xE9",
+         FileEncoding::GbkAfterUtf8Mark, "[" + kGbkSection + "]\r\n\xE9"},
         {"half a UTF-8 mark", "\xEF\xBB[a]", FileEncoding::Gbk, "\xEF\xBB[a]"},
         {"one byte of a UTF-16 mark", "\xFF", FileEncoding::Gbk, "\xFF"},
         {"UTF-16 without a mark stays GBK", "[\0a\0]\0"s, FileEncoding::Gbk, "[\0a\0]\0"s},

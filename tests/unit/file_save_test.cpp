@@ -260,6 +260,15 @@ TEST(SaveFileBytes, ANewFileOnlyMarkedForDeletionHoldsTheSave) {
     refusing.files[kFile] = {"old"};
     refusing.failures = {{"Create", 1, ERROR_ACCESS_DENIED}};
     EXPECT_EQ(SaveFileBytes(refusing, kFile, "new"), SaveOutcome::Failed) << "no new file's name is there";
+
+    // A read-only new file left beside it (restored from a backup, say) is not removed and never
+    // will be: the save fails rather than waiting for it for the rest of the run.
+    FakeFolder stuck;
+    stuck.files[kFile] = {"old"};
+    stuck.files[kNew] = {"kept", FILE_ATTRIBUTE_READONLY};
+    EXPECT_EQ(SaveFileBytes(stuck, kFile, "new"), SaveOutcome::Failed);
+    EXPECT_EQ(stuck.BytesOf(kFile), "old");
+    EXPECT_EQ(stuck.BytesOf(kNew), "kept");
 }
 
 TEST(HeldByAnotherProcess, IsASharingOrLockViolationOrAMappedFile) {

@@ -782,6 +782,25 @@ TEST_F(Fields, LoadingBoundsValuesInFieldsAndFile) {
         << "a replaced value runs its handler once more, nested, before the next key is read";
 }
 
+// A loading that could not read the file (held past its short wait) shows the fields empty and
+// runs none of their handlers: nothing of it is saved, not even once the file is free again a
+// moment later, before a handler would have written.
+TEST_F(Fields, LoadingAFileThatCouldNotBeReadShowsEmptyFieldsAndSavesNothing) {
+    const std::string original = kHeader + Line(kHour, "7") + Line(kTarget, "20");
+    UseFolderWithFile(L"load-held", original);
+    {
+        win::ScopedFileHandle held = Hold(*folder_ / L"Kelvaro.ini", 0);
+        ASSERT_TRUE(held);
+        LoadSettings(app_);
+    }
+    for (const Control f : {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒, Control::目标音量})
+        EXPECT_EQ(window_.Text(f), "");
+    EXPECT_TRUE(events_.texts.empty()) << "a field's handler ran for a value that was never read";
+    EXPECT_FALSE(app_.settings.HasHeldSave());
+    app_.settings.RetryHeld();
+    EXPECT_EQ(FileBytes(), original);
+}
+
 TEST_F(Fields, LoadingKeepsOddTextsAndAddsAMissingKeyEmpty) {
     UseFolder(L"load-missing");
     const std::string original = kHeader + Line(kHour, "4294967297") + Line(kMinute, "\xA3\xB1\xA3\xB5") +
