@@ -34,7 +34,7 @@ void OnCurrentVolumeChanged(AppContext& app) {
         app.window.SetText(Control::当前, "100");  // runs this handler again, nested
     const int32_t n = TextToInt(app.window.Text(Control::当前));
     if (n == kUnknownVolume) return;  // nothing to set: a failure is never written as a level
-    app.volume.SetVolume(n, 0, false);
+    app.volume.SetMasterVolume(n);
 }
 
 }  // namespace kelvaro

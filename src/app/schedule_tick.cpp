@@ -44,7 +44,7 @@ int32_t ApplyTargetVolume(AppContext& app) {
     if (TextToInt(app.window.Text(Control::目标音量)) > 100)
         app.window.SetText(Control::目标音量, "100");  // its handler saves it
     const int32_t target = TextToInt(app.window.Text(Control::目标音量));
-    return app.volume.SetVolume(target, 0, false);
+    return app.volume.SetMasterVolume(target);
 }
 
 bool TargetVolumeLanded(int32_t result) { return result >= 0; }

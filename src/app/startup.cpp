@@ -55,14 +55,10 @@ void OnMainWindowCreated(AppContext& app) {
     w.SetTimerPeriod(kTickPeriodMs);
     RefreshCurrentVolume(app);
 
-    std::string eventName = texts::kInstanceEventName;
-    std::string message = texts::kInstanceRunning;
-    SingleInstanceOptions guard;
-    guard.showMessage = true;
-    guard.messageText = &message;
-    guard.messageStyle = MB_ICONINFORMATION | MB_OK;
-    guard.activate = true;
-    EnsureSingleInstance(app, eventName, guard);  // a second instance ends here
+    if (!EnsureSingleInstance(app, texts::kInstanceEventName)) {
+        app.exitProgram(0);  // another instance runs: this one ends here
+        return;
+    }
 
     WriteAutostartValue(app);
     StartRunRecord(app);  // from here on this run is recorded in the settings file

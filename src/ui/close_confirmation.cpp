@@ -1,7 +1,5 @@
 #include "ui/close_confirmation.h"
 
-#include <vector>
-
 #include "text/codepage.h"
 #include "text/texts.h"
 #include "ui/window_rules.h"
@@ -39,7 +37,7 @@ LRESULT CALLBACK MessageBoxCentringHook(int code, WPARAM wp, LPARAM lp) noexcept
     // A wide hook sees the wide box's own creation record, so the new place takes effect.
     CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lp)->lpcs;
     if (!cs) return 0;
-    HWND over = cs->hwndParent ? cs->hwndParent : FindProcessRootOwner(::GetCurrentProcessId());
+    HWND over = cs->hwndParent;  // a box made with no owner is none of the program's
     if (!over) return 0;
     HHOOK hook = static_cast<HHOOK>(::GetPropA(over, kHookProperty));
     if (!hook) return 0;  // not the window waited for: stay installed for the next one
@@ -76,7 +74,7 @@ void BringQuestionToFront(HWND window) {
 }
 
 bool AskToEnd(HWND window) {
-    SetMessageBoxHook(window, 0);
+    SetMessageBoxHook(window);
     // Wide, from GBK: the question reads right whatever the system's ANSI code page is.
     const int answer = ::MessageBoxW(window, ToUtf16(texts::kCloseQuestion).c_str(),
                                      ToUtf16(texts::kCloseTitle).c_str(), kQuestionFlags);
@@ -84,10 +82,10 @@ bool AskToEnd(HWND window) {
     return answer == IDYES;
 }
 
-bool SetMessageBoxHook(HWND window, DWORD threadId) {
+bool SetMessageBoxHook(HWND window) {
     RemoveMessageBoxHook(window);
     EndPendingBox();
-    if (threadId == 0) threadId = ::GetWindowThreadProcessId(window, nullptr);
+    const DWORD threadId = ::GetWindowThreadProcessId(window, nullptr);
     if (threadId == 0) return false;
     const HINSTANCE module = reinterpret_cast<HINSTANCE>(::GetWindowLongA(window, GWL_HINSTANCE));
     HHOOK hook = ::SetWindowsHookExW(WH_CBT, &MessageBoxCentringHook, module, threadId);
@@ -102,26 +100,6 @@ bool RemoveMessageBoxHook(HWND window) {
     if (!::UnhookWindowsHookEx(hook)) return false;
     ::RemovePropA(window, kHookProperty);
     return true;
-}
-
-HWND FindProcessRootOwner(DWORD processId) {
-    struct Found {
-        HWND window;
-        DWORD process;
-    };
-    std::vector<Found> windows;
-    struct Collect {
-        static BOOL CALLBACK Add(HWND w, LPARAM lp) noexcept {
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(w, &pid);
-            reinterpret_cast<std::vector<Found>*>(lp)->push_back({w, pid});
-            return TRUE;
-        }
-    };
-    ::EnumWindows(&Collect::Add, reinterpret_cast<LPARAM>(&windows));
-    for (const Found& f : windows)
-        if (f.process == processId) return ::GetAncestor(f.window, GA_ROOTOWNER);
-    return nullptr;
 }
 
 WindowBounds GetWindowBounds(HWND window) {

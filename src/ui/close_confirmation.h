@@ -14,12 +14,13 @@ bool AskToEnd(HWND window);
 // owns) to the front. Nothing when the window owns no shown window.
 void BringQuestionToFront(HWND window);
 
-// A one-shot WH_CBT hook on the window's thread (0: the thread that made it) that centres the
-// next window created there whose owner is `window` (or the process's root owner).
-bool SetMessageBoxHook(HWND window, DWORD threadId);
+// A one-shot WH_CBT hook on the thread that made the window that centres the next window
+// created there whose owner is `window`. (The general hook's choice of another thread and its
+// fall-back to the process's root owner for a box without one have no code here: the
+// program's box always has the window as owner.)
+bool SetMessageBoxHook(HWND window);
 bool RemoveMessageBoxHook(HWND window);
 
-HWND FindProcessRootOwner(DWORD processId);
 WindowBounds GetWindowBounds(HWND window);
 
 }  // namespace kelvaro::ui

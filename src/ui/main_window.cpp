@@ -256,12 +256,6 @@ void MainWindow::SetVisible(bool visible) {
     ::ShowWindow(hwnd_, command);
 }
 
-WindowState MainWindow::GetWindowState() const {
-    if (::IsIconic(hwnd_)) return WindowState::Minimized;
-    if (::IsZoomed(hwnd_)) return WindowState::Maximized;
-    return WindowState::Normal;
-}
-
 void MainWindow::SetWindowState(int32_t state) {
     recordedState_ = ClampWindowState(state);
     if (!Visible()) return;
@@ -311,12 +305,6 @@ void MainWindow::SetLeft(int32_t v) {
 }
 void MainWindow::SetTop(int32_t v) {
     ::SetWindowPos(hwnd_, nullptr, Left(), ClampPosition(v), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-void MainWindow::SetWidth(int32_t v) {
-    ::SetWindowPos(hwnd_, nullptr, 0, 0, ClampSize(v), Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-void MainWindow::SetHeight(int32_t v) {
-    ::SetWindowPos(hwnd_, nullptr, 0, 0, Width(), ClampSize(v), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::vector<uint8_t> MainWindow::Icon() const {

@@ -61,7 +61,6 @@ public:
 
     bool Visible() const;
     void SetVisible(bool visible);
-    WindowState GetWindowState() const;
     void SetWindowState(int32_t state);
     int32_t Left() const;
     int32_t Top() const;
@@ -69,13 +68,8 @@ public:
     int32_t Height() const;
     void SetLeft(int32_t v);
     void SetTop(int32_t v);
-    void SetWidth(int32_t v);
-    void SetHeight(int32_t v);
     std::vector<uint8_t> Icon() const;  // the program's icon image set, as ICO file bytes
 
-    // The DPI the window is laid out for: the window's own at creation, then each that
-    // WM_DPICHANGED brings (the window moved to a display of another scale).
-    int Dpi() const { return dpi_; }
     // Gives the window a rounded-rectangle region with corners of `corner` pixels at 96 DPI,
     // scaled for the window's DPI, and again at every change of DPI.
     void SetRoundedCorners(int corner);

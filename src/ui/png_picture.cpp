@@ -111,13 +111,6 @@ bool Decode(HINSTANCE module, int resourceId, std::vector<uint8_t>& rgba, int& w
 
 }  // namespace
 
-win::ScopedGdiObject LoadPngPicture(HINSTANCE module, int resourceId, COLORREF background) {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    if (!Decode(module, resourceId, rgba, width, height)) return {};
-    return Bitmap(rgba, width, height, background);
-}
-
 win::ScopedGdiObject LoadPngPictureForDpi(HINSTANCE module, int resourceId, int basePixels, int dpi,
                                           COLORREF background) {
     const int scale = ArtScaleFor(basePixels, dpi);

@@ -31,7 +31,6 @@ public:
     // The icon is wanted (Set with an icon, not removed since), whether or not the shell took it.
     bool Shown() const { return static_cast<bool>(icon_); }
     // The shell accepted the wanted icon the last time it was asked.
-    bool InNotificationArea() const { return inArea_; }
 
     // The notification area was made anew (Explorer restarted): a shown icon is added again.
     void Restore();

@@ -15,8 +15,6 @@ int32_t CentredOrigin(int32_t screen, int32_t window) {
 
 int32_t ClampPosition(int32_t value) { return std::clamp(value, -kCoordinateLimit, kCoordinateLimit); }
 
-int32_t ClampSize(int32_t value) { return std::clamp(value, int32_t{0}, kCoordinateLimit); }
-
 WindowState ClampWindowState(int32_t value) {
     return static_cast<WindowState>(std::clamp(value, int32_t{0}, int32_t{3}));
 }

@@ -1,5 +1,5 @@
 // What the main window accepts and when its once-a-second timer ticks: its recorded state, the
-// clamps on its place and size, where the state Centred puts it, and the tick's second gate.
+// clamp on its place, where the state Centred puts it, and the tick's second gate.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,6 @@ int32_t CentredOrigin(int32_t screen, int32_t window);
 
 // Gives a Left or Top value clamped to -32627..32627.
 int32_t ClampPosition(int32_t value);
-
-// Gives a Width or Height value clamped to 0..32627.
-int32_t ClampSize(int32_t value);
 
 // Gives the window state of a value clamped to 0..3 (7 gives Maximized, -1 Normal).
 WindowState ClampWindowState(int32_t value);

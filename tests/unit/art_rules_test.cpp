@@ -106,7 +106,7 @@ std::vector<uint8_t> Ico(const std::vector<Entry>& entries, size_t tail, uint16_
     return b;
 }
 
-TEST(FindIcoImage, TakesTheEntryOfTheSizeWhoseDataLiesInTheFile) {
+TEST(FindIcoImageAtLeast, TakesOnlyAnEntryWhoseDataLiesInTheFile) {
     // Header 6 + two entries 32: data starts at 38.
     const struct {
         const char* what;
@@ -116,9 +116,9 @@ TEST(FindIcoImage, TakesTheEntryOfTheSizeWhoseDataLiesInTheFile) {
     } cases[] = {
         {"the second entry of two", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 32, 48, 20},
         {"the first entry of two", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 16, 38, 10},
-        {"no entry of that size", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 48, {}, {}},
+        {"no entry of that size or larger: the largest", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 48, 48, 20},
         {"width byte 0 means 256", Ico({{0, 0, 4, 22}}, 4), 256, 22, 4},
-        {"width and height must both match", Ico({{32, 16, 4, 22}}, 4), 32, {}, {}},
+        {"a picture that is not square", Ico({{32, 16, 4, 22}}, 4), 32, {}, {}},
         {"data ending exactly at the end", Ico({{32, 32, 8, 22}}, 8), 32, 22, 8},
         {"data running one byte past the end", Ico({{32, 32, 9, 22}}, 8), 32, {}, {}},
         {"an offset past the end", Ico({{32, 32, 1, 4000}}, 8), 32, {}, {}},
@@ -128,7 +128,7 @@ TEST(FindIcoImage, TakesTheEntryOfTheSizeWhoseDataLiesInTheFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto image = FindIcoImage(c.file.data(), c.file.size(), c.size);
+        const auto image = FindIcoImageAtLeast(c.file.data(), c.file.size(), c.size);
         ASSERT_EQ(image.has_value(), c.offset.has_value());
         if (!image) continue;
         EXPECT_EQ(image->offset, *c.offset);
@@ -136,15 +136,16 @@ TEST(FindIcoImage, TakesTheEntryOfTheSizeWhoseDataLiesInTheFile) {
     }
 }
 
-TEST(FindIcoImage, ADirectoryLongerThanTheFileEndsTheSearch) {
+TEST(FindIcoImageAtLeast, ADirectoryLongerThanTheFileEndsTheSearch) {
     std::vector<uint8_t> file = Ico({{16, 16, 4, 38}, {32, 32, 4, 42}}, 8);
     file[4] = 5;  // five entries claimed, two there
-    EXPECT_FALSE(FindIcoImage(file.data(), file.size(), 48).has_value());
-    EXPECT_TRUE(FindIcoImage(file.data(), file.size(), 32).has_value()) << "entries before the cut still count";
+    EXPECT_FALSE(FindIcoImageAtLeast(file.data(), file.size(), 48).has_value());
+    EXPECT_TRUE(FindIcoImageAtLeast(file.data(), file.size(), 32).has_value())
+        << "an entry of the size before the cut still counts";
     file.resize(20);  // the file ends inside the first entry
-    EXPECT_FALSE(FindIcoImage(file.data(), file.size(), 16).has_value());
-    EXPECT_FALSE(FindIcoImage(file.data(), 5, 16).has_value()) << "shorter than the header";
-    EXPECT_FALSE(FindIcoImage(nullptr, 100, 16).has_value());
+    EXPECT_FALSE(FindIcoImageAtLeast(file.data(), file.size(), 16).has_value());
+    EXPECT_FALSE(FindIcoImageAtLeast(file.data(), 5, 16).has_value()) << "shorter than the header";
+    EXPECT_FALSE(FindIcoImageAtLeast(nullptr, 100, 16).has_value());
 }
 
 // The exe's icon group and images put together again as the ICO file they came from.
@@ -164,7 +165,7 @@ TEST(IcoFileFromGroup, GivesTheFileWithOffsetsInPlaceOfIds) {
                                            16, 16, 0, 0, 1, 0, 32, 0, 2, 0, 0, 0, 41, 0, 0, 0,
                                            0xA1, 0xA2, 0xA3, 0xB1, 0xB2};
     EXPECT_EQ(file, expected);
-    const auto found = FindIcoImage(file.data(), file.size(), 16);
+    const auto found = FindIcoImageAtLeast(file.data(), file.size(), 16);
     ASSERT_TRUE(found.has_value()) << "the file reads back";
     EXPECT_EQ(found->offset, 41u);
 

@@ -47,7 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
 struct ClampCase {
     int32_t value;
     int32_t position;
-    int32_t size;
 };
 
 void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.value; }
@@ -56,15 +55,14 @@ class ClampTest : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(ClampTest, KeepsWithinLimits) {
     EXPECT_EQ(ClampPosition(GetParam().value), GetParam().position) << GetParam().value;
-    EXPECT_EQ(ClampSize(GetParam().value), GetParam().size) << GetParam().value;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ClampTest,
-    ::testing::Values(ClampCase{kMin, -32627, 0}, ClampCase{-32767, -32627, 0}, ClampCase{-32628, -32627, 0},
-                      ClampCase{-32627, -32627, 0}, ClampCase{-1, -1, 0}, ClampCase{0, 0, 0}, ClampCase{282, 282, 282},
-                      ClampCase{32627, 32627, 32627}, ClampCase{32628, 32627, 32627}, ClampCase{32767, 32627, 32627},
-                      ClampCase{kMax, 32627, 32627}));
+    ::testing::Values(ClampCase{kMin, -32627}, ClampCase{-32767, -32627}, ClampCase{-32628, -32627},
+                      ClampCase{-32627, -32627}, ClampCase{-1, -1}, ClampCase{0, 0}, ClampCase{282, 282},
+                      ClampCase{32627, 32627}, ClampCase{32628, 32627}, ClampCase{32767, 32627},
+                      ClampCase{kMax, 32627}));
 
 TEST(ClampWindowState, MapsToTheNearestState) {
     const struct {

@@ -25,11 +25,11 @@ namespace kelvaro {
 namespace {
 
 using ui::Control;
+using wintest::ShownState;
 
 // No playback device: the refreshes of 当前 show -1 and set nothing.
 class NoDeviceSource final : public AudioEndpointSource {
 public:
-    void BeginAttempt() override {}
     long BindDefault(std::unique_ptr<AudioEndpoint>&) override { return static_cast<long>(0x80070490u); }
     bool TakeStale() override { return false; }
     void Renew() override {}
@@ -140,7 +140,7 @@ TEST_F(CloseQuestion, ATrayClickAndAnotherCloseMeanwhileAskNothingMoreAndNoLeave
     kelvaro::OnTrayEvent(app_, 1);
     EXPECT_TRUE(::IsWindowVisible(main));
     EXPECT_FALSE(::IsIconic(main));
-    EXPECT_EQ(window_.GetWindowState(), WindowState::Normal);
+    EXPECT_EQ(ShownState(window_.Handle()), WindowState::Normal);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dpi.h"
 #include "ui/form.h"
 #include "ui/main_window.h"
 #include "ui/message_filter.h"
@@ -24,6 +25,7 @@ namespace {
 
 using ui::Control;
 using wintest::PumpFor;
+using wintest::ShownState;
 using wintest::PumpUntil;
 using wintest::TestWindow;
 
@@ -149,7 +151,7 @@ TEST_F(MainWindowTest, StateSetWhileHiddenChangesNothingOnScreen) {
         EXPECT_FALSE(::IsZoomed(hwnd()));
         EXPECT_EQ(Rect().left, 50);
         EXPECT_EQ(Rect().top, 50);
-        EXPECT_EQ(window().GetWindowState(), WindowState::Normal);
+        EXPECT_EQ(ShownState(hwnd()), WindowState::Normal);
     }
 }
 
@@ -174,7 +176,7 @@ TEST(MainWindowFirstShow, UsesTheStateRecordedWhileHidden) {
         EXPECT_TRUE(w.window.Visible());
         EXPECT_EQ(::IsIconic(w.window.Handle()) != FALSE, c.iconic);
         EXPECT_EQ(::IsZoomed(w.window.Handle()) != FALSE, c.zoomed);
-        EXPECT_EQ(w.window.GetWindowState(), c.read);
+        EXPECT_EQ(ShownState(w.window.Handle()), c.read);
         if (c.recorded == 1) {  // Centred on a hidden window was only recorded: no move
             EXPECT_EQ(w.window.Left(), 50);
             EXPECT_EQ(w.window.Top(), 50);
@@ -199,7 +201,7 @@ TEST_F(MainWindowTest, LaterShowsKeepThePresentState) {
     window().SetVisible(true);
     PumpFor(50);
     EXPECT_TRUE(::IsIconic(hwnd())) << "a minimized window stays minimized when shown again";
-    EXPECT_EQ(window().GetWindowState(), WindowState::Minimized);
+    EXPECT_EQ(ShownState(hwnd()), WindowState::Minimized);
 }
 
 // On a shown window each set acts at once; values out of 0..3 are clamped; reading gives
@@ -228,7 +230,7 @@ TEST_F(MainWindowTest, StateSetWhileShownActs) {
         window().SetWindowState(s.set);
         PumpFor(50);
         EXPECT_TRUE(window().Visible());
-        EXPECT_EQ(window().GetWindowState(), s.read);
+        EXPECT_EQ(ShownState(hwnd()), s.read);
         EXPECT_EQ(::IsZoomed(hwnd()) != FALSE, s.read == WindowState::Maximized);
         EXPECT_EQ(::IsIconic(hwnd()) != FALSE, s.read == WindowState::Minimized);
         if (s.read == WindowState::Normal) {
@@ -242,8 +244,8 @@ TEST_F(MainWindowTest, StateSetWhileShownActs) {
 
 // ---- Left, Top, Width, Height ----
 
-TEST_F(MainWindowTest, PositionAndSizeAreClampedAndKeepTheRest) {
-    enum Op { Left, Top, Width, Height };
+TEST_F(MainWindowTest, PositionIsClampedAndKeepsTheRest) {
+    enum Op { Left, Top };
     struct Case {
         Op op;
         int32_t value;
@@ -253,9 +255,7 @@ TEST_F(MainWindowTest, PositionAndSizeAreClampedAndKeepTheRest) {
         {Left, 300, {300, 50, 282, 78}},      {Left, 40000, {32627, 50, 282, 78}},
         {Left, 32628, {32627, 50, 282, 78}},  {Left, -40000, {-32627, 50, 282, 78}},
         {Top, 32627, {50, 32627, 282, 78}},   {Top, -32628, {50, -32627, 282, 78}},
-        {Top, -7, {50, -7, 282, 78}},         {Width, -5, {50, 50, 0, 78}},
-        {Width, 400, {50, 50, 400, 78}},      {Height, -5, {50, 50, 282, 0}},
-        {Height, 100, {50, 50, 282, 100}},
+        {Top, -7, {50, -7, 282, 78}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("op " + std::to_string(c.op) + " value " + std::to_string(c.value));
@@ -263,8 +263,6 @@ TEST_F(MainWindowTest, PositionAndSizeAreClampedAndKeepTheRest) {
         switch (c.op) {
         case Left: window().SetLeft(c.value); break;
         case Top: window().SetTop(c.value); break;
-        case Width: window().SetWidth(c.value); break;
-        case Height: window().SetHeight(c.value); break;
         }
         EXPECT_EQ(window().Left(), c.expected.left);
         EXPECT_EQ(window().Top(), c.expected.top);
@@ -379,7 +377,7 @@ void ChangeDpi(HWND w, int dpi, int width, int height) {
 // The window moved to a display of 150 % and back: laid out for 150 % there, and back exactly
 // as it started, round trip after round trip, with no GDI object more.
 TEST_F(MainWindowTest, ADpiChangeLaysTheWindowOutAnewAndBackLeavesItAsAtStart) {
-    ASSERT_EQ(window().Dpi(), 96);
+    ASSERT_EQ(ui::WindowDpi(hwnd()), 96);
     window().SetRoundedCorners(7);
     const Layout start = ReadLayout(hwnd());
     ASSERT_EQ(start.controls.size(), 13u);
@@ -389,7 +387,6 @@ TEST_F(MainWindowTest, ADpiChangeLaysTheWindowOutAnewAndBackLeavesItAsAtStart) {
     EXPECT_TRUE(::EqualRect(&start.region, &whole96));
 
     ChangeDpi(hwnd(), 144, 423, 117);
-    EXPECT_EQ(window().Dpi(), 144);
     const Layout at144 = ReadLayout(hwnd());
     EXPECT_EQ(at144.window.cx, 423);
     EXPECT_EQ(at144.window.cy, 117);
@@ -412,7 +409,6 @@ TEST_F(MainWindowTest, ADpiChangeLaysTheWindowOutAnewAndBackLeavesItAsAtStart) {
     }
 
     ChangeDpi(hwnd(), 96, 282, 78);
-    EXPECT_EQ(window().Dpi(), 96);
     EXPECT_TRUE(ReadLayout(hwnd()) == start) << "the way back did not give the layout at start";
 
     // Nothing is left behind: the fonts, pictures, icons and regions of each scale are let go.

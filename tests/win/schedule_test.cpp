@@ -136,12 +136,6 @@ public:
         e_.sets.push_back(level);
         return 0;
     }
-    long SetChannelLevel(uint32_t, float) override { return 0; }
-    long SetMute(bool) override { return 0; }
-    long GetMute(bool& mute) override {
-        mute = false;
-        return 0;
-    }
     std::wstring DeviceId() const override { return e_.device; }
 
 private:
@@ -151,7 +145,6 @@ private:
 class MemorySource final : public AudioEndpointSource {
 public:
     explicit MemorySource(Endpoint& e) : e_(e) {}
-    void BeginAttempt() override {}
     long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) override {
         if (!e_.present) return static_cast<long>(0x80070490u);  // element not found
         endpoint = std::make_unique<MemoryEndpoint>(e_);

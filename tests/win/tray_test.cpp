@@ -96,12 +96,10 @@ TEST_F(Tray, ARefusedIconIsOfferedAgainAtEachRetryUntilTheShellTakesIt) {
         int retries = 0;
         while (!shell_.iconUp && retries < 10) {
             EXPECT_TRUE(tray_.Shown()) << "the icon is still wanted";
-            EXPECT_FALSE(tray_.InNotificationArea());
             tray_.RetryIfMissing();
             ++retries;
         }
         EXPECT_TRUE(shell_.iconUp);
-        EXPECT_TRUE(tray_.InNotificationArea());
         EXPECT_EQ(retries, c.retriesUntilUp);
         const size_t calls = shell_.calls.size();
         tray_.RetryIfMissing();
@@ -131,7 +129,6 @@ TEST_F(Tray, AChangeOfAnIconTheShellLostAddsItAgain) {
     shell_.calls.clear();
     Show();
     EXPECT_TRUE(shell_.iconUp);
-    EXPECT_TRUE(tray_.InNotificationArea());
     EXPECT_EQ(shell_.calls, (std::vector<DWORD>{NIM_MODIFY, NIM_ADD}));
 }
 
@@ -144,10 +141,8 @@ TEST_F(Tray, ANewNotificationAreaGetsTheIconOrLeavesItToTheRetries) {
     shell_.refusals = 2;    // and the new one is not ready at once
     tray_.Restore();
     EXPECT_FALSE(shell_.iconUp);
-    EXPECT_FALSE(tray_.InNotificationArea());
     tray_.RetryIfMissing();
     EXPECT_TRUE(shell_.iconUp);
-    EXPECT_TRUE(tray_.InNotificationArea());
 }
 
 // The icon handed to the shell has the system's small-icon size for the DPI.

@@ -23,6 +23,9 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms);
 // Dispatches this thread's messages for ms milliseconds.
 void PumpFor(DWORD ms);
 
+// The state a window shows: minimized, maximized or else normal.
+WindowState ShownState(HWND window);
+
 // One text-changed event as the handler saw it.
 struct TextEvent {
     ui::Control field;
