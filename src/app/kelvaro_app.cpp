@@ -50,7 +50,7 @@ void KelvaroApp::OnTick() {
     OnScheduleTick(app_);
     app_.settings.RetryHeld();
 }
-void KelvaroApp::OnTrayEvent(int32_t kind) { kelvaro::OnTrayEvent(app_, kind); }
+void KelvaroApp::OnTrayEvent(int32_t) { kelvaro::OnTrayEvent(app_); }
 void KelvaroApp::OnShown() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnActivated() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnGotFocus() { RefreshCurrentVolume(app_); }

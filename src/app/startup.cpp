@@ -69,9 +69,9 @@ void OnMainWindowCreated(AppContext& app) {
         LoadAtHiddenStart(app);
         return;  // runs hidden in the tray
     }
-    w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // hidden: only recorded
+    w.SetWindowState(WindowState::Centred);  // hidden: only recorded
     CentreWindow(w);
-    FadeInWindow(w, 0);
+    FadeInWindow(w);
     w.SetVisible(true);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "ui/dpi.h"
+#include "ui/centring_rules.h"
 #include "ui/dpi_rules.h"
 #include "ui/icon_resource.h"
 #include "ui/look.h"
@@ -256,8 +257,8 @@ void MainWindow::SetVisible(bool visible) {
     ::ShowWindow(hwnd_, command);
 }
 
-void MainWindow::SetWindowState(int32_t state) {
-    recordedState_ = ClampWindowState(state);
+void MainWindow::SetWindowState(WindowState state) {
+    recordedState_ = state;
     if (!Visible()) return;
     switch (recordedState_) {
     case WindowState::Normal:

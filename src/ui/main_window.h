@@ -61,7 +61,7 @@ public:
 
     bool Visible() const;
     void SetVisible(bool visible);
-    void SetWindowState(int32_t state);
+    void SetWindowState(WindowState state);
     int32_t Left() const;
     int32_t Top() const;
     int32_t Width() const;

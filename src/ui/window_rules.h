@@ -10,14 +10,8 @@ namespace kelvaro {
 // The recorded state of the main window.
 enum class WindowState : int32_t { Normal = 0, Centred = 1, Minimized = 2, Maximized = 3 };
 
-// Gives (screen - window) / 2 in integer division: the place WindowState Centred moves to.
-int32_t CentredOrigin(int32_t screen, int32_t window);
-
 // Gives a Left or Top value clamped to -32627..32627.
 int32_t ClampPosition(int32_t value);
-
-// Gives the window state of a value clamped to 0..3 (7 gives Maximized, -1 Normal).
-WindowState ClampWindowState(int32_t value);
 
 // The once-a-second tick, re-armed to land just after each whole second of the clock.
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <vector>
 
 namespace kelvaro {
 namespace {
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 TEST(DelayToNextSecond, LandsJustAfterTheNextWholeSecond) {
     static_assert(kMargin >= 1 && kMargin < 50, "a tick must land after the boundary, and soon after it");
@@ -52,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the last second counts: a clock set back to a second already seen is new again.
         GateCase{"back to an earlier second", {{10, true}, {11, true}, {10, true}}},
         GateCase{"negative seconds", {{-1, true}, {-1, false}, {0, true}}}));
+
+struct ClampCase {
+    int32_t value;
+    int32_t position;
+};
+
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.value; }
+
+class ClampTest : public ::testing::TestWithParam<ClampCase> {};
+
+TEST_P(ClampTest, KeepsWithinLimits) {
+    EXPECT_EQ(ClampPosition(GetParam().value), GetParam().position) << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ClampTest,
+    ::testing::Values(ClampCase{kMin, -32627}, ClampCase{-32767, -32627}, ClampCase{-32628, -32627},
+                      ClampCase{-32627, -32627}, ClampCase{-1, -1}, ClampCase{0, 0}, ClampCase{282, 282},
+                      ClampCase{32627, 32627}, ClampCase{32628, 32627}, ClampCase{32767, 32627},
+                      ClampCase{kMax, 32627}));
 
 }  // namespace
 }  // namespace kelvaro

@@ -18,6 +18,7 @@
 #include "ui/message_filter.h"
 #include "process_counts.h"
 #include "win/scoped.h"
+#include "win/user32_function.h"
 #include "win_support.h"
 
 namespace kelvaro {
@@ -142,8 +143,8 @@ TEST_F(MainWindowTest, ControlsAtTheirPlacesInStackingOrder) {
 // ---- WindowState ----
 
 TEST_F(MainWindowTest, StateSetWhileHiddenChangesNothingOnScreen) {
-    for (const int32_t state : {1, 2, 3}) {
-        SCOPED_TRACE(state);
+    for (const WindowState state : {WindowState::Centred, WindowState::Minimized, WindowState::Maximized}) {
+        SCOPED_TRACE(static_cast<int>(state));
         window().SetWindowState(state);
         PumpFor(30);
         EXPECT_FALSE(::IsWindowVisible(hwnd()));
@@ -157,17 +158,18 @@ TEST_F(MainWindowTest, StateSetWhileHiddenChangesNothingOnScreen) {
 
 TEST(MainWindowFirstShow, UsesTheStateRecordedWhileHidden) {
     struct Case {
-        int32_t recorded;
+        WindowState recorded;
         bool iconic, zoomed;
         WindowState read;
     };
     const Case cases[] = {
-        {0, false, false, WindowState::Normal},   {1, false, false, WindowState::Normal},
-        {2, true, false, WindowState::Minimized}, {3, false, true, WindowState::Maximized},
-        {9, false, true, WindowState::Maximized}, {-4, false, false, WindowState::Normal},
+        {WindowState::Normal, false, false, WindowState::Normal},
+        {WindowState::Centred, false, false, WindowState::Normal},
+        {WindowState::Minimized, true, false, WindowState::Minimized},
+        {WindowState::Maximized, false, true, WindowState::Maximized},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.recorded);
+        SCOPED_TRACE(static_cast<int>(c.recorded));
         TestWindow w;
         ASSERT_TRUE(w.created);
         w.window.SetWindowState(c.recorded);
@@ -177,7 +179,7 @@ TEST(MainWindowFirstShow, UsesTheStateRecordedWhileHidden) {
         EXPECT_EQ(::IsIconic(w.window.Handle()) != FALSE, c.iconic);
         EXPECT_EQ(::IsZoomed(w.window.Handle()) != FALSE, c.zoomed);
         EXPECT_EQ(ShownState(w.window.Handle()), c.read);
-        if (c.recorded == 1) {  // Centred on a hidden window was only recorded: no move
+        if (c.recorded == WindowState::Centred) {  // Centred on a hidden window was only recorded: no move
             EXPECT_EQ(w.window.Left(), 50);
             EXPECT_EQ(w.window.Top(), 50);
         }
@@ -188,13 +190,13 @@ TEST_F(MainWindowTest, LaterShowsKeepThePresentState) {
     window().SetVisible(true);
     PumpFor(30);
     window().SetVisible(false);
-    window().SetWindowState(2);  // recorded while hidden; not the first showing any more
+    window().SetWindowState(WindowState::Minimized);  // recorded while hidden; not the first showing any more
     window().SetVisible(true);
     PumpFor(50);
     EXPECT_TRUE(window().Visible());
     EXPECT_FALSE(::IsIconic(hwnd()));
 
-    window().SetWindowState(2);  // shown: minimizes
+    window().SetWindowState(WindowState::Minimized);  // shown: minimizes
     PumpFor(30);
     ASSERT_TRUE(::IsIconic(hwnd()));
     window().SetVisible(false);
@@ -204,29 +206,29 @@ TEST_F(MainWindowTest, LaterShowsKeepThePresentState) {
     EXPECT_EQ(ShownState(hwnd()), WindowState::Minimized);
 }
 
-// On a shown window each set acts at once; values out of 0..3 are clamped; reading gives
-// Normal, Minimized or Maximized, never Centred.
+// On a shown window each set acts at once; reading gives Normal, Minimized or Maximized,
+// never Centred.
 TEST_F(MainWindowTest, StateSetWhileShownActs) {
     ASSERT_EQ(::GetSystemMetrics(SM_CXSCREEN), 1920);
     ASSERT_EQ(::GetSystemMetrics(SM_CYSCREEN), 1080);
     window().SetVisible(true);
     PumpFor(50);
     struct Step {
-        int32_t set;
+        WindowState set;
         WindowState read;
         LONG left, top;  // checked when the window is Normal afterwards
     };
     const Step steps[] = {
-        {7, WindowState::Maximized, 0, 0},
-        {-1, WindowState::Normal, 50, 50},
-        {2, WindowState::Minimized, 0, 0},
-        {1, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // restored, then centred
-        {3, WindowState::Maximized, 0, 0},
-        {0, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},
-        {1, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // already there
+        {WindowState::Maximized, WindowState::Maximized, 0, 0},
+        {WindowState::Normal, WindowState::Normal, 50, 50},
+        {WindowState::Minimized, WindowState::Minimized, 0, 0},
+        {WindowState::Centred, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // restored, then centred
+        {WindowState::Maximized, WindowState::Maximized, 0, 0},
+        {WindowState::Normal, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},
+        {WindowState::Centred, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // already there
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(s.set);
+        SCOPED_TRACE(static_cast<int>(s.set));
         window().SetWindowState(s.set);
         PumpFor(50);
         EXPECT_TRUE(window().Visible());
@@ -647,7 +649,7 @@ TEST_F(MessageFilter, LooksUpFunctionsUser32Has) {
     ASSERT_FALSE(g_lookedUp.empty());
     for (const std::string& name : g_lookedUp) {
         SCOPED_TRACE(name);
-        EXPECT_NE(ui::LookUpInUser32(name.c_str()), nullptr);
+        EXPECT_NE(win::User32Function(name.c_str()), nullptr);
     }
 }
 

@@ -64,7 +64,7 @@ protected:
         ASSERT_FALSE(icon_.empty());
     }
     void TearDown() override { g_shell = nullptr; }
-    void Show() { tray_.Set(&icon_, &tip_); }
+    void Show() { tray_.Show(icon_, tip_); }
 
     StandInShell shell_;
     TestWindow w_;
@@ -152,7 +152,7 @@ TEST_F(Tray, TheIconHasTheSmallIconSizeOfTheDpi) {
     } cases[] = {{96, 16}, {120, 20}, {144, 24}, {168, 28}, {192, 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE("dpi " + std::to_string(c.dpi));
-        tray_.Set(&icon_, &tip_, c.dpi);
+        tray_.Show(icon_, tip_, c.dpi);
         ASSERT_TRUE(shell_.iconUp);
         EXPECT_EQ(shell_.iconSize, c.size);
     }
