@@ -16,10 +16,9 @@ namespace {
 
 constexpr wchar_t kMainClass[] = L"KelvaroMainWindow";
 constexpr wchar_t kOwnerClass[] = L"KelvaroOwner";
-constexpr UINT_PTR kTimerId = 1;
+
 constexpr UINT_PTR kFadeTimerId = 2;
 constexpr UINT kFadeStepMs = 10;
-constexpr int32_t kAlignedPeriod = 1000;
 // Frame bits a top-level window is given by default; the main window has none of them.
 constexpr LONG kFrameBits = WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
 
@@ -51,16 +50,6 @@ HFONT CreateFieldFont(int dpi) {
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = PROOF_QUALITY;
     return ::CreateFontIndirectW(&lf);
-}
-
-// Milliseconds into the current second and the current second of the clock, as time() counts.
-void ClockNow(uint32_t& msIntoSecond, int64_t& second) {
-    FILETIME ft;
-    ::GetSystemTimeAsFileTime(&ft);
-    const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    const uint64_t ms = ticks / 10000u;
-    msIntoSecond = static_cast<uint32_t>(ms % 1000u);
-    second = static_cast<int64_t>(ms / 1000u);
 }
 
 }  // namespace
@@ -332,55 +321,12 @@ bool MainWindow::HasFocus(Control field) const {
     return e && e->Handle() && ::GetFocus() == e->Handle();
 }
 
-void MainWindow::SetTimerPeriod(int32_t ms) {
-    timerPeriod_ = ms > 0 ? ms : 0;
-    if (timerPeriod_ == 0) {
-        ::KillTimer(hwnd_, kTimerId);
-        return;
-    }
-    ArmTimer();
-}
-
-void MainWindow::ArmTimer() {
-    UINT delay = static_cast<UINT>(timerPeriod_);
-    if (timerPeriod_ == kAlignedPeriod) {
-        uint32_t ms = 0;
-        int64_t second = 0;
-        ClockNow(ms, second);
-        delay = DelayToNextSecond(ms);
-    }
-    ::SetTimer(hwnd_, kTimerId, delay, nullptr);
-}
-
-void MainWindow::OnTimer() noexcept {
-    if (timerPeriod_ != kAlignedPeriod) {
-        events_->OnTick();
-        return;
-    }
-    ArmTimer();
-    Tick();
-}
-
-void MainWindow::Tick() noexcept {
-    uint32_t ms = 0;
-    int64_t second = 0;
-    ClockNow(ms, second);
-    // A tick that lands before its second has turned (timers may be early by a little), or a
-    // resume in the second of a tick, would give one clock second two ticks.
-    if (tickGate_.IsNewSecond(second)) events_->OnTick();
-}
-
-void MainWindow::OnClockMoved() noexcept {
-    if (timerPeriod_ <= 0) return;
-    ArmTimer();
-    // The current second's tick runs now if it has not run yet (the gate keeps it to one).
-    if (timerPeriod_ == kAlignedPeriod) Tick();
-}
+void MainWindow::SetTimerPeriod(int32_t ms) { ticker_.SetPeriod(hwnd_, ms); }
 
 LRESULT MainWindow::OnPowerBroadcast(WPARAM event) noexcept {
     // Back from sleep or hibernation: the timer's delay was counted on the clock before it,
     // and the schedule looks at once at what it missed.
-    if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) OnClockMoved();
+    if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) ticker_.OnClockMoved();
     if (event == PBT_APMSUSPEND) events_->OnSuspending();
     return TRUE;
 }
@@ -434,7 +380,7 @@ void MainWindow::OnLeftButtonDown() noexcept {
 }
 
 void MainWindow::OnDestroy() noexcept {
-    ::KillTimer(hwnd_, kTimerId);
+    ticker_.Stop();
     ::KillTimer(hwnd_, kFadeTimerId);
     events_->OnDestroying();
     ::PostQuitMessage(0);
@@ -444,14 +390,14 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     switch (msg) {
     case WM_TIMER:
         // Handled here, whatever lParam says: a timer of this window calls no procedure.
-        if (wp == kTimerId) OnTimer();
+        if (wp == kSecondTimerId) ticker_.OnTimer();
         if (wp == kFadeTimerId) OnFadeTimer();
         return 0;
     case WM_TIMECHANGE:
         // The clock was set: the next tick is aligned to its seconds again. Armed for the next
         // second, the timer would pass over the current one when the change came before its
         // tick (Windows sends this after every time synchronisation).
-        OnClockMoved();
+        ticker_.OnClockMoved();
         return 0;
     case WM_QUERYENDSESSION:
         events_->OnSessionEnding();

@@ -19,6 +19,7 @@
 #include "ui/label_control.h"
 #include "ui/look_rules.h"
 #include "ui/picture_button.h"
+#include "ui/second_ticker.h"
 #include "ui/window_rules.h"
 #include "win/scoped.h"
 
@@ -99,6 +100,8 @@ public:
     void FadeIn(int32_t step);
 
 private:
+    static constexpr UINT_PTR kSecondTimerId = 1;  // 时钟1
+
     template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
@@ -107,12 +110,8 @@ private:
     void LoadIcons(HINSTANCE module);
     void ApplyRegion();
     void OnDpiChanged(int dpi) noexcept;
-    void ArmTimer();
-    void OnTimer() noexcept;
     void OnFadeTimer() noexcept;
-    void OnClockMoved() noexcept;
     LRESULT OnPowerBroadcast(WPARAM event) noexcept;
-    void Tick() noexcept;
     void OnCommand(WPARAM wp, LPARAM lp) noexcept;
     LRESULT OnEditColour(HDC dc) noexcept;
     LRESULT OnEraseBackground(HDC dc) noexcept;
@@ -137,8 +136,7 @@ private:
     WindowState recordedState_ = WindowState::Normal;
     bool shownOnce_ = false;
 
-    int32_t timerPeriod_ = 0;
-    SecondGate tickGate_;
+    SecondTicker ticker_{kSecondTimerId, [this] { events_->OnTick(); }};
 
     std::array<std::unique_ptr<EditField>, kControlCount> edits_{};
     std::array<std::unique_ptr<LabelControl>, kControlCount> labels_{};

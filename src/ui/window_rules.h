@@ -1,9 +1,7 @@
-// What the main window accepts and when its once-a-second timer ticks: its recorded state, the
-// clamp on its place, where the state Centred puts it, and the tick's second gate.
+// What the main window accepts: its recorded state and the clamp on its place.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace kelvaro {
 
@@ -12,24 +10,5 @@ enum class WindowState : int32_t { Normal = 0, Centred = 1, Minimized = 2, Maxim
 
 // Gives a Left or Top value clamped to -32627..32627.
 int32_t ClampPosition(int32_t value);
-
-// The once-a-second tick, re-armed to land just after each whole second of the clock.
-
-// Milliseconds added after the second boundary so the tick never lands just before it.
-inline constexpr uint32_t kMargin = 5;
-
-// Gives the delay to just after the next whole second: (1000 - ms) + kMargin, ms capped at 1000.
-uint32_t DelayToNextSecond(uint32_t msIntoSecond);
-
-// Tells which ticks belong to a clock second other than that of the last tick it passed, so a
-// clock set back or forward counts as a new second and the first tick always passes.
-class SecondGate {
-public:
-    // Gives true unless the second equals that of the last tick passed (any other is new).
-    bool IsNewSecond(int64_t clockSecond);
-
-private:
-    std::optional<int64_t> last_;
-};
 
 }  // namespace kelvaro

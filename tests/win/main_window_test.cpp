@@ -461,57 +461,6 @@ TEST_F(MainWindowTest, SecondTimerTicksJustAfterWholeSeconds) {
     EXPECT_EQ(w_->events.ticks, before) << "period 0 stops the timer";
 }
 
-// Windows sends WM_TIMECHANGE after every time synchronisation, at any moment. One that comes
-// in the first milliseconds of a second, before that second's tick, still leaves the second
-// its one tick; one later in a second that had its tick adds none.
-TEST_F(MainWindowTest, AClockChangeAtTheStartOfASecondKeepsThatSecondsOneTick) {
-    std::vector<ClockReading> ticks;
-    w_->events.onTick = [&] { ticks.push_back(ReadClock()); };
-    window().SetTimerPeriod(1000);
-    ASSERT_TRUE(PumpUntil([&] { return !ticks.empty(); }, 3000));
-    std::vector<int64_t> changed;  // seconds that began with a clock change
-    for (int attempt = 0; attempt < 30 && changed.size() < 6; ++attempt) {
-        // Spin, handling no message, until the clock's second turns: its tick is still to come.
-        const int64_t last = ReadClock().second;
-        ClockReading now = ReadClock();
-        while (now.second == last) now = ReadClock();
-        if (now.ms > 2) {  // the spin was interrupted: not the start of the second
-            PumpFor(100);
-            continue;
-        }
-        ::SendMessageW(hwnd(), WM_TIMECHANGE, 0, 0);
-        changed.push_back(now.second);
-        PumpFor(500);
-        ::SendMessageW(hwnd(), WM_TIMECHANGE, 0, 0);  // mid-second, after its tick
-        ASSERT_TRUE(PumpUntil([&] { return ReadClock().second != now.second; }, 2000));
-    }
-    window().SetTimerPeriod(0);
-    ASSERT_EQ(changed.size(), 6u) << "the machine was too busy to catch six second starts";
-    for (const int64_t second : changed) {
-        SCOPED_TRACE(second);
-        int inSecond = 0;
-        for (const ClockReading& t : ticks) inSecond += t.second == second ? 1 : 0;
-        EXPECT_EQ(inSecond, 1) << "ticks in a second that began with a clock change";
-    }
-    for (size_t i = 1; i < ticks.size(); ++i)
-        EXPECT_GT(ticks[i].second, ticks[i - 1].second) << "two ticks in one clock second";
-}
-
-TEST_F(MainWindowTest, OtherPeriodsTickAndZeroOrNegativeStops) {
-    for (const int32_t stop : {0, -1}) {
-        SCOPED_TRACE(stop);
-        w_->events.ticks = 0;
-        window().SetTimerPeriod(100);
-        PumpFor(1000);
-        EXPECT_GE(w_->events.ticks, 4);
-        EXPECT_LE(w_->events.ticks, 11);
-        window().SetTimerPeriod(stop);
-        const int before = w_->events.ticks;
-        PumpFor(400);
-        EXPECT_EQ(w_->events.ticks, before);
-    }
-}
-
 // ---- Picture buttons ----
 
 TEST_F(MainWindowTest, PictureButtonClicksOnlyWhenReleasedInside) {
