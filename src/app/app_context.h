@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "settings/settings_file.h"
@@ -23,7 +24,10 @@ struct AppContext {
     ui::TrayIcon& tray;
     std::wstring runDirectory;    // the exe's folder, never ending in a backslash
     std::wstring executableName;  // the exe's file name with its extension
-    void (*exitProgram)(uint32_t code);  // ends the program; never returns
+    // Ends the program with the exit code: the windows and the volume controller go at once,
+    // and the message loop ends once the caller has returned to it. Nothing the caller does
+    // after it may use them.
+    std::function<void(uint32_t code)> exitProgram;
     // The schedule's clock (seconds since 1970 UTC), for tests; null: the system's.
     int64_t (*scheduleClock)() = nullptr;
     // When the day's change was last made, tick by tick.

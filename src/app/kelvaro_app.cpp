@@ -15,9 +15,9 @@ namespace kelvaro {
 
 using ui::Control;
 
-void KelvaroApp::OnCreated() {
+bool KelvaroApp::OnCreated() {
     app_.tray.SetOwner(app_.window.Handle());
-    OnMainWindowCreated(app_);
+    return OnMainWindowCreated(app_);
 }
 
 void KelvaroApp::OnTextChanged(Control field) {

@@ -48,17 +48,14 @@ void LoadAtHiddenStart(AppContext& app) {
     SaveRunRecord(app);
 }
 
-void OnMainWindowCreated(AppContext& app) {
+bool OnMainWindowCreated(AppContext& app) {
     ::SetProcessDPIAware();
     ui::MainWindow& w = app.window;
     w.SetRoundedCorners(kCornerSize);
     w.SetTimerPeriod(kTickPeriodMs);
     RefreshCurrentVolume(app);
 
-    if (!EnsureSingleInstance(app, texts::kInstanceEventName)) {
-        app.exitProgram(0);  // another instance runs: this one ends here
-        return;
-    }
+    if (!EnsureSingleInstance(app, texts::kInstanceEventName)) return false;  // another instance runs
 
     WriteAutostartValue(app);
     StartRunRecord(app);  // from here on this run is recorded in the settings file
@@ -67,12 +64,13 @@ void OnMainWindowCreated(AppContext& app) {
     if (app.settings.Exists()) {
         ShowTrayIcon(app);
         LoadAtHiddenStart(app);
-        return;  // runs hidden in the tray
+        return true;  // runs hidden in the tray
     }
     w.SetWindowState(WindowState::Centred);  // hidden: only recorded
     CentreWindow(w);
     FadeInWindow(w);
     w.SetVisible(true);
+    return true;
 }
 
 }  // namespace kelvaro

@@ -56,7 +56,7 @@ HFONT CreateFieldFont(int dpi) {
 
 MainWindow::~MainWindow() { Destroy(); }
 
-bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
+CreateResult MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
     events_ = &events;
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     owner_.reset(CreateOwner(module));
@@ -68,7 +68,7 @@ bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
     const WindowSpec& w = kMainWindowSpec;
     ::CreateWindowExW(0, kMainClass, L"", WS_MINIMIZEBOX | WS_CLIPCHILDREN, w.left, w.top, w.width,
                       w.height, owner_.get(), nullptr, module, this);
-    if (!hwnd_) return false;
+    if (!hwnd_) return CreateResult::Failed;
     // Run as administrator, the window would otherwise never hear of a new notification area.
     LetMessageThroughFilter(hwnd_, taskbarCreated_);
 
@@ -83,12 +83,16 @@ bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
 
     LoadIcons(module);
     font_.reset(CreateFieldFont(dpi_));
-    if (!CreateControls(module)) return false;
+    if (!CreateControls(module)) {
+        // Half made: taken down again without a word to the handlers.
+        events_ = nullptr;
+        Destroy();
+        return CreateResult::Failed;
+    }
     FitEditHeights();
     ApplyLook(ReadSystemLook());
 
-    events_->OnCreated();
-    return true;
+    return events_->OnCreated() ? CreateResult::Running : CreateResult::Ended;
 }
 
 bool MainWindow::CreateControls(HINSTANCE module) {
@@ -387,6 +391,7 @@ void MainWindow::OnDestroy() noexcept {
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    if (!events_) return ::DefWindowProcW(hwnd_, msg, wp, lp);  // a window whose creation failed
     switch (msg) {
     case WM_TIMER:
         // Handled here, whatever lParam says: a timer of this window calls no procedure.

@@ -26,9 +26,17 @@
 namespace kelvaro::ui {
 
 // What the main window reports; the program's handlers implement it.
+// What the creation of the main window came to.
+enum class CreateResult {
+    Failed,   // no window: nothing was made, no handler ran
+    Running,  // made, and the created handler let the program run
+    Ended,    // made, and the created handler ended the program (another instance runs)
+};
+
 class MainWindowEvents {
 public:
-    virtual void OnCreated() = 0;                 // once, controls made, window still hidden
+    // Once, controls made, window still hidden. False: the program ends before it runs.
+    virtual bool OnCreated() = 0;
     virtual void OnTextChanged(Control field) = 0;
     virtual void OnClicked(Control button) = 0;
     virtual void OnTick() = 0;                    // the timer 时钟1, also at once after a resume
@@ -52,8 +60,9 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
     ~MainWindow();
 
-    // Creates the owner, the window (hidden) and its controls, then runs OnCreated.
-    bool Create(HINSTANCE module, MainWindowEvents& events);
+    // Creates the owner, the window (hidden) and its controls, then runs OnCreated, whose
+    // answer the result gives.
+    CreateResult Create(HINSTANCE module, MainWindowEvents& events);
     // Destroys the window and its owner; the message loop then ends.
     void Destroy();
 

@@ -85,7 +85,7 @@ class CloseQuestion : public ::testing::Test {
 protected:
     void SetUp() override {
         events_.window = &window_;
-        ASSERT_TRUE(window_.Create(wintest::Module(), events_));
+        ASSERT_EQ(window_.Create(wintest::Module(), events_), ui::CreateResult::Running);
         events_.app = &app_;
         tray_.SetOwner(window_.Handle());
         window_.SetVisible(true);
