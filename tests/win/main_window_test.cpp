@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <atomic>
 #include <cstring>
+#include <iterator>
+#include <thread>
 #include <optional>
 #include <memory>
 #include <string>
@@ -101,7 +104,7 @@ TEST_F(MainWindowTest, OwnedByInvisibleZeroSizeToolWindow) {
     EXPECT_EQ(::GetWindowTextLengthW(owner), 0);
     // Showing the main window leaves its owner hidden.
     window().SetVisible(true);
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(hwnd()) != FALSE; }, 2000));
     EXPECT_FALSE(::IsWindowVisible(owner));
 }
 
@@ -174,7 +177,7 @@ TEST(MainWindowFirstShow, UsesTheStateRecordedWhileHidden) {
         ASSERT_TRUE(w.created);
         w.window.SetWindowState(c.recorded);
         w.window.SetVisible(true);
-        PumpFor(50);
+        PumpUntil([&] { return w.window.Visible() && ShownState(w.window.Handle()) == c.read; }, 2000);
         EXPECT_TRUE(w.window.Visible());
         EXPECT_EQ(::IsIconic(w.window.Handle()) != FALSE, c.iconic);
         EXPECT_EQ(::IsZoomed(w.window.Handle()) != FALSE, c.zoomed);
@@ -188,20 +191,19 @@ TEST(MainWindowFirstShow, UsesTheStateRecordedWhileHidden) {
 
 TEST_F(MainWindowTest, LaterShowsKeepThePresentState) {
     window().SetVisible(true);
-    PumpFor(30);
+    ASSERT_TRUE(PumpUntil([&] { return window().Visible(); }, 2000));
     window().SetVisible(false);
     window().SetWindowState(WindowState::Minimized);  // recorded while hidden; not the first showing any more
     window().SetVisible(true);
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([&] { return window().Visible(); }, 2000));
     EXPECT_TRUE(window().Visible());
     EXPECT_FALSE(::IsIconic(hwnd()));
 
     window().SetWindowState(WindowState::Minimized);  // shown: minimizes
-    PumpFor(30);
-    ASSERT_TRUE(::IsIconic(hwnd()));
+    ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(hwnd()) != FALSE; }, 2000));
     window().SetVisible(false);
     window().SetVisible(true);
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([&] { return window().Visible(); }, 2000));
     EXPECT_TRUE(::IsIconic(hwnd())) << "a minimized window stays minimized when shown again";
     EXPECT_EQ(ShownState(hwnd()), WindowState::Minimized);
 }
@@ -212,7 +214,7 @@ TEST_F(MainWindowTest, StateSetWhileShownActs) {
     ASSERT_EQ(::GetSystemMetrics(SM_CXSCREEN), 1920);
     ASSERT_EQ(::GetSystemMetrics(SM_CYSCREEN), 1080);
     window().SetVisible(true);
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([&] { return window().Visible(); }, 2000));
     struct Step {
         WindowState set;
         WindowState read;
@@ -230,7 +232,10 @@ TEST_F(MainWindowTest, StateSetWhileShownActs) {
     for (const Step& s : steps) {
         SCOPED_TRACE(static_cast<int>(s.set));
         window().SetWindowState(s.set);
-        PumpFor(50);
+        PumpUntil([&] {
+            return ShownState(hwnd()) == s.read &&
+                   (s.read != WindowState::Normal || (window().Left() == s.left && window().Top() == s.top));
+        }, 2000);
         EXPECT_TRUE(window().Visible());
         EXPECT_EQ(ShownState(hwnd()), s.read);
         EXPECT_EQ(::IsZoomed(hwnd()) != FALSE, s.read == WindowState::Maximized);
@@ -600,6 +605,85 @@ TEST_F(MessageFilter, LooksUpFunctionsUser32Has) {
         SCOPED_TRACE(name);
         EXPECT_NE(win::User32Function(name.c_str()), nullptr);
     }
+}
+
+// ---- Messages from anywhere ----
+
+constexpr Control kEditFields[] = {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒, Control::目标音量,
+                                   Control::当前};
+
+// The messages the window acts on that any process on the desktop may send it, with any
+// values: timers, the clock's change, power events, a change of display scale. None reads
+// through a pointer, calls a function named by a parameter or changes a field. A handler sees every access violation in
+// this process while the messages arrive.
+LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info);
+std::atomic<int> g_accessViolations{0};
+LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info) {
+    if (info->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) ++g_accessViolations;
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+std::atomic<bool> g_baitCalled{false};
+void CALLBACK Bait(HWND, UINT, UINT_PTR, DWORD) { g_baitCalled = true; }
+
+TEST_F(MainWindowTest, ForgedMessagesFromAnotherThreadReadNoPointerAndChangeNoField) {
+    static const unsigned char garbage[64] = {0x10, 0x20, 0x30};
+    const LPARAM bait = reinterpret_cast<LPARAM>(&Bait);
+    const struct {
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+        bool post;
+    } forged[] = {
+        {WM_TIMER, 1, bait, false},  // the tick's timer, "with a procedure"
+        {WM_TIMER, 2, bait, false},  // the fade's
+        {WM_TIMER, 3, reinterpret_cast<LPARAM>(garbage), false},
+        {WM_TIMECHANGE, 0xFFFFFFFF, static_cast<LPARAM>(0x7FFE0000), true},
+        {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, static_cast<LPARAM>(0x10), true},
+        {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, reinterpret_cast<LPARAM>(garbage), true},
+        {WM_POWERBROADCAST, 0x8013 /* PBT_POWERSETTINGCHANGE */, static_cast<LPARAM>(0x18), true},
+        {WM_POWERBROADCAST, 0xFFFFFFFF, static_cast<LPARAM>(0xFFFFFFFF), true},
+        {WM_APP + 1, 0, bait, true},
+        {0x02E0 /* WM_DPICHANGED */, 0, reinterpret_cast<LPARAM>(garbage), false},  // no DPI
+        {0x02E0, MAKEWPARAM(0xFFFF, 0xFFFF), static_cast<LPARAM>(0x10), false},
+        {0x02E0, MAKEWPARAM(144, 144), static_cast<LPARAM>(0x10), false},  // re-lays; reads no rectangle
+        {0x02E0, MAKEWPARAM(96, 96), static_cast<LPARAM>(0x18), true},
+    };
+    window().SetTimerPeriod(1000);
+    std::vector<std::string> before;
+    for (const Control c : kEditFields) before.push_back(window().Text(c));
+    PumpFor(50);
+    w_->events.Clear();
+
+    g_accessViolations = 0;
+    g_baitCalled = false;
+    void* handler = ::AddVectoredExceptionHandler(1, &CountAccessViolations);
+    ASSERT_NE(handler, nullptr);
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        for (const auto& f : forged) {
+            if (f.post)
+                ::PostMessageW(hwnd(), f.msg, f.wp, f.lp);
+            else
+                ::SendMessageW(hwnd(), f.msg, f.wp, f.lp);
+            ++sent;
+        }
+    });
+    const bool allSent = PumpUntil([&] { return sent.load() == static_cast<int>(std::size(forged)); }, 5000);
+    PumpFor(100);  // the posted ones too
+    sender.join();
+    ::RemoveVectoredExceptionHandler(handler);
+
+    ASSERT_TRUE(allSent);
+    EXPECT_EQ(g_accessViolations.load(), 0) << "an access violation while the forged messages were handled";
+    EXPECT_FALSE(g_baitCalled.load()) << "a function named by a message's lParam was called";
+    std::vector<std::string> after;
+    for (const Control c : kEditFields) after.push_back(window().Text(c));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(w_->events.texts.empty());
+    EXPECT_TRUE(w_->events.clicks.empty());
+    EXPECT_LE(w_->events.ticks, 2) << "a clock second gives one tick at most, whatever the messages";
+    EXPECT_TRUE(::IsWindow(hwnd()));
 }
 
 }  // namespace

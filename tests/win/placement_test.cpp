@@ -133,8 +133,7 @@ TEST_F(Placement, FadeRisesFromTwoToOpaque) {
 
 TEST_F(Placement, SecondFadeDuringAFadeRestartsFromTwoAndBothEndOpaque) {
     FadeInWindow(w_->window);
-    // 100 ms on, and far enough on that a restart from 2 shows.
-    PumpFor(100);
+    // Far enough on that a restart from 2 shows.
     PumpUntil([&] { return AlphaOf(hwnd()) >= 40; }, 1000);
     const int midway = AlphaOf(hwnd());
     ASSERT_GE(midway, 40);
