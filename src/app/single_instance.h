@@ -21,7 +21,9 @@ bool EnsureSingleInstance(const AppContext& app, const char* eventName);
 // window, 0 when none, reinterpret_cast<HWND>(-1) when no such process runs.
 HWND FindMainWindowOfExe(std::string_view exeName);
 DWORD FindProcessByExeName(std::string_view exeName);
-// A visible top-level window of the process, looked for during at most 100 ms.
+// A visible top-level window of the process, looked for during at most 100 ms. (The program
+// filters by neither caption nor class, so the general search's filters, and the readers of
+// a window's caption and class name, have no code here.)
 HWND FindProcessWindow(DWORD processId);
 // Shows the window, put back below the topmost windows in the Z order.
 void ShowNotTopmost(HWND window);

@@ -72,6 +72,8 @@ public:
     bool Visible() const;
     void SetVisible(bool visible);
     void SetWindowState(WindowState state);
+    // The program moves the window but never sizes it, and sets its state without reading it
+    // back: the general window's Width and Height setters and its state reader have no code.
     int32_t Left() const;
     int32_t Top() const;
     int32_t Width() const;
