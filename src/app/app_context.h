@@ -9,6 +9,7 @@
 
 #include "settings/settings_file.h"
 #include "volume/schedule_rules.h"
+#include "win/scoped.h"
 
 namespace kelvaro {
 
@@ -36,6 +37,8 @@ struct AppContext {
     bool askingToEnd = false;
     // The settings file beside the exe, with what is still to be written into it.
     SettingsFile settings{runDirectory};
+    // The named event that marks the running instance, held while the program runs.
+    win::ScopedHandle instanceEvent;
 };
 
 }  // namespace kelvaro

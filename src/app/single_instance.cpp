@@ -23,12 +23,9 @@ void DispatchPending() {
     }
 }
 
-// The event that marks the running instance; kept open for the life of the process.
-win::ScopedHandle g_instanceEvent;
-
 }  // namespace
 
-bool EnsureSingleInstance(const AppContext& app, const char* eventName) {
+bool EnsureSingleInstance(AppContext& app, const char* eventName) {
     // Create-or-open in one step: of any number of instances started at once exactly one
     // creates the event, every other one is told it exists.
     // Access denied means it exists too: an instance started as administrator made it with
@@ -36,7 +33,7 @@ bool EnsureSingleInstance(const AppContext& app, const char* eventName) {
     HANDLE event = ::CreateEventA(nullptr, FALSE, FALSE, eventName);
     const DWORD error = ::GetLastError();
     const bool anotherRuns = event ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
-    g_instanceEvent.reset(event);
+    app.instanceEvent.reset(event);  // held for as long as the program runs
     if (!anotherRuns) return true;
 
     // Wide, from GBK: the text reads right whatever the system's ANSI code page is.

@@ -9,13 +9,13 @@
 
 namespace kelvaro {
 
-// Gives true when no other instance holds the event (which this one now keeps for its
-// lifetime). Otherwise tells the user an instance runs, brings the running instance's visible
+// Gives true when no other instance holds the event (which this one now keeps, in
+// app.instanceEvent, for as long as it runs). Otherwise tells the user an instance runs, brings the running instance's visible
 // window forward and gives false: the caller ends the program.
 // The program uses this one form: the message, its information style and the activation
 // always; the general guard's other options (a default name hashed with MD5, no message,
 // another style, no activation, a routine called first) have no code here.
-bool EnsureSingleInstance(const AppContext& app, const char* eventName);
+bool EnsureSingleInstance(AppContext& app, const char* eventName);
 
 // A visible top-level window of the process with that exe name (not case-sensitive): the
 // window, 0 when none, reinterpret_cast<HWND>(-1) when no such process runs.
