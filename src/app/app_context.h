@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "settings/settings_file.h"
 #include "volume/schedule_rules.h"
+#include "win/scoped.h"
 
 namespace kelvaro {
 
@@ -23,7 +25,10 @@ struct AppContext {
     ui::TrayIcon& tray;
     std::wstring runDirectory;    // the exe's folder, never ending in a backslash
     std::wstring executableName;  // the exe's file name with its extension
-    void (*exitProgram)(uint32_t code);  // ends the program; never returns
+    // Ends the program with the exit code: the windows and the volume controller go at once,
+    // and the message loop ends once the caller has returned to it. Nothing the caller does
+    // after it may use them.
+    std::function<void(uint32_t code)> exitProgram;
     // The schedule's clock (seconds since 1970 UTC), for tests; null: the system's.
     int64_t (*scheduleClock)() = nullptr;
     // When the day's change was last made, tick by tick.
@@ -32,6 +37,8 @@ struct AppContext {
     bool askingToEnd = false;
     // The settings file beside the exe, with what is still to be written into it.
     SettingsFile settings{runDirectory};
+    // The named event that marks the running instance, held while the program runs.
+    win::ScopedHandle instanceEvent;
 };
 
 }  // namespace kelvaro

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/current_volume_rules.h"
-#include "text/text_to_int_rules.h"
+#include "app/field_bound.h"
 #include "ui/main_window.h"
 #include "volume/volume_controller.h"
 
@@ -30,11 +30,9 @@ void RefreshCurrentVolume(AppContext& app) {
 }
 
 void OnCurrentVolumeChanged(AppContext& app) {
-    if (TextToInt(app.window.Text(Control::当前)) > 100)
-        app.window.SetText(Control::当前, "100");  // runs this handler again, nested
-    const int32_t n = TextToInt(app.window.Text(Control::当前));
+    const int32_t n = BoundFieldFromAbove(app.window, Control::当前, 100);  // 101 and up: 100, nested
     if (n == kUnknownVolume) return;  // nothing to set: a failure is never written as a level
-    app.volume.SetVolume(n, 0, false);
+    app.volume.SetMasterVolume(n);
 }
 
 }  // namespace kelvaro

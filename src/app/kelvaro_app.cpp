@@ -15,9 +15,9 @@ namespace kelvaro {
 
 using ui::Control;
 
-void KelvaroApp::OnCreated() {
+bool KelvaroApp::OnCreated() {
     app_.tray.SetOwner(app_.window.Handle());
-    OnMainWindowCreated(app_);
+    return OnMainWindowCreated(app_);
 }
 
 void KelvaroApp::OnTextChanged(Control field) {
@@ -50,7 +50,7 @@ void KelvaroApp::OnTick() {
     OnScheduleTick(app_);
     app_.settings.RetryHeld();
 }
-void KelvaroApp::OnTrayEvent(int32_t kind) { kelvaro::OnTrayEvent(app_, kind); }
+void KelvaroApp::OnTrayEvent(int32_t) { kelvaro::OnTrayEvent(app_); }
 void KelvaroApp::OnShown() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnActivated() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnGotFocus() { RefreshCurrentVolume(app_); }

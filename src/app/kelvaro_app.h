@@ -10,7 +10,7 @@ class KelvaroApp final : public ui::MainWindowEvents {
 public:
     explicit KelvaroApp(AppContext& app) : app_(app) {}
 
-    void OnCreated() override;
+    bool OnCreated() override;
     void OnTextChanged(ui::Control field) override;
     void OnClicked(ui::Control button) override;
     void OnTick() override;

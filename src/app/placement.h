@@ -10,8 +10,8 @@ namespace kelvaro {
 // Horizontally centred, a quarter of the free height from the top of the primary screen.
 void CentreWindow(ui::MainWindow& window);
 
-// Makes the window layered at alpha 2 and starts the fade to 255 (step below 1 means 5), one
-// step every 10 ms on the window's own timer; returns at once.
-void FadeInWindow(ui::MainWindow& window, int32_t step);
+// Makes the window layered at alpha 2 and starts the fade to 255, 5 a step, one step every
+// 10 ms on the window's own timer; returns at once.
+void FadeInWindow(ui::MainWindow& window);
 
 }  // namespace kelvaro

@@ -2,17 +2,16 @@
 
 #include <ole2.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "app/app_context.h"
-#include "app/exit_routine_rules.h"
 #include "app/kelvaro_app.h"
 #include "app/shutdown.h"
 #include "text/codepage.h"
 #include "text/path_rules.h"
 #include "text/texts.h"
-#include "app/app_context.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "volume/volume_controller.h"
@@ -20,20 +19,42 @@
 namespace kelvaro {
 namespace {
 
-// The process's one program. The exit routines are plain functions, so they reach the state
-// they end through this.
-struct ProgramState {
-    ExitRoutineList exitRoutines;
-    std::unique_ptr<VolumeController> volume;
+// The GUI thread's apartment, for the shell and Core Audio: for as long as the program runs
+// (a failed OleInitialize is not undone).
+class OleApartment {
+public:
+    OleApartment() : hr_(::OleInitialize(nullptr)) {}
+    ~OleApartment() {
+        if (SUCCEEDED(hr_)) ::OleUninitialize();
+    }
+    OleApartment(const OleApartment&) = delete;
+    OleApartment& operator=(const OleApartment&) = delete;
+
+private:
+    HRESULT hr_;
+};
+
+// What one run of the program owns. Its members are made in the order of start-up and let go
+// in the reverse: COM outlives everything that uses it.
+struct Program {
+    OleApartment com;
+    std::unique_ptr<VolumeController> volume = std::make_unique<VolumeController>();
     ui::MainWindow window;
     ui::TrayIcon tray;
     bool exiting = false;
-};
-ProgramState* g_program = nullptr;
+    uint32_t exitCode = 0;
 
-void DestroyVolumeController() {
-    if (g_program) g_program->volume.reset();
-}
+    // The one way the program ends, on the GUI thread: the windows (with the tray icon), then
+    // the volume controller; the quit is posted, so the message loop ends and RunProgram
+    // returns the code. A call while the ending is under way changes nothing.
+    void Exit(uint32_t code) {
+        if (exiting) return;
+        exiting = true;
+        exitCode = code;
+        EndRunningParts(window, volume);
+        ::PostQuitMessage(static_cast<int>(code));
+    }
+};
 
 // The exe's full path, as the system gives it (empty when it does not fit).
 std::wstring ModulePath() {
@@ -49,45 +70,26 @@ void SetCurrentDirectoryTo(const std::wstring& runDirectory) {
     ::SetCurrentDirectoryW(dir.c_str());
 }
 
-// The one way the program ends, on the GUI thread: what start-up made is taken down in the
-// reverse order, the window (with its tray icon) first, then the volume controller (the exit
-// routine), then the thread's COM apartment; the exit code is kept for ExitProcess.
-[[noreturn]] void Shutdown(uint32_t code) {
-    ProgramState& p = *g_program;
-    p.exiting = true;
-    EndRunningParts(p.window, p.exitRoutines);
-    ::OleUninitialize();
-    ::ExitProcess(code);
-}
-
 }  // namespace
 
-void RegisterExitRoutine(void (*routine)()) {
-    if (g_program) g_program->exitRoutines.Register(routine);
-}
-
-void ExitProgram(uint32_t code) {
-    if (!g_program) ::ExitProcess(code);
-    if (g_program->exiting) return;  // shutdown is under way further up the stack
-    Shutdown(code);
-}
-
 int RunProgram(HINSTANCE module) {
-    // The GUI thread's apartment, for the shell and Core Audio: made once, ended by Shutdown.
-    ::OleInitialize(nullptr);
-    static ProgramState program;
-    g_program = &program;
-
+    Program program;
     const PathParts exePath = SplitPath(ModulePath());
-    static AppContext app{program.window, *(program.volume = std::make_unique<VolumeController>()),
-                          program.tray, exePath.directory, exePath.name, &ExitProgram};
-    RegisterExitRoutine(&DestroyVolumeController);
+    AppContext app{program.window, *program.volume, program.tray, exePath.directory, exePath.name,
+                   [&program](uint32_t code) { program.Exit(code); }};
     SetCurrentDirectoryTo(app.runDirectory);
 
-    static KelvaroApp handlers(app);
-    if (!program.window.Create(module, handlers)) {
+    KelvaroApp handlers(app);
+    switch (program.window.Create(module, handlers)) {
+    case ui::CreateResult::Failed:
+        // Nothing of the program ran: the window that failed is gone, the controller never bound.
         ::MessageBoxW(nullptr, ToUtf16(texts::kStartFailed).c_str(), L"Kelvaro", MB_OK | MB_ICONERROR);
-        ::ExitProcess(static_cast<UINT>(-1));
+        return -1;
+    case ui::CreateResult::Ended:  // another instance runs: the loop never runs
+        program.Exit(0);
+        return static_cast<int>(program.exitCode);
+    case ui::CreateResult::Running:
+        break;
     }
 
     MSG msg;
@@ -97,7 +99,8 @@ int RunProgram(HINSTANCE module) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
-    Shutdown(0);
+    program.Exit(0);  // the loop ended by itself: the last window went another way
+    return static_cast<int>(program.exitCode);
 }
 
 }  // namespace kelvaro

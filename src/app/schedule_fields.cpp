@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/field_bound.h"
 #include "app/run_record.h"
 #include "settings/settings_file.h"
-#include "text/text_to_int_rules.h"
 #include "text/texts.h"
 #include "ui/main_window.h"
 
@@ -18,15 +18,14 @@ namespace {
 struct FieldRule {
     ui::Control field;
     const char* key;
-    int32_t bound;            // inclusive upper bound
-    const char* replacement;  // the text a value above the bound becomes
+    int32_t bound;  // inclusive upper bound: a value above it becomes it
 };
 
 const FieldRule kRules[] = {
-    {ui::Control::编辑框_时, texts::kKeyHour, 23, "23"},
-    {ui::Control::编辑框_分, texts::kKeyMinute, 59, "59"},
-    {ui::Control::编辑框_秒, texts::kKeySecond, 59, "59"},
-    {ui::Control::目标音量, texts::kKeyTarget, 100, "100"},
+    {ui::Control::编辑框_时, texts::kKeyHour, 23},
+    {ui::Control::编辑框_分, texts::kKeyMinute, 59},
+    {ui::Control::编辑框_秒, texts::kKeySecond, 59},
+    {ui::Control::目标音量, texts::kKeyTarget, 100},
 };
 
 const FieldRule* RuleOf(ui::Control field) {
@@ -40,8 +39,7 @@ const FieldRule* RuleOf(ui::Control field) {
 void SaveField(AppContext& app, ui::Control field) {
     const FieldRule* rule = RuleOf(field);
     if (!rule) return;
-    if (TextToInt(app.window.Text(field)) > rule->bound)
-        app.window.SetText(field, rule->replacement);  // runs this handler again, nested
+    BoundFieldFromAbove(app.window, field, rule->bound);  // runs this handler again, nested
     NoteRunTime(app);  // the save records that the program ran at this time
     if (!app.settings.Exists()) {
         // The change makes the file: it holds what the window shows, all four fields, so that

@@ -1,8 +1,8 @@
 #include "app/schedule_tick.h"
 
 #include "app/current_volume_field.h"
+#include "app/field_bound.h"
 #include "app/run_record.h"
-#include "text/text_to_int_rules.h"
 #include "ui/main_window.h"
 #include "volume/local_clock.h"
 #include "volume/volume_controller.h"
@@ -41,10 +41,8 @@ void OnScheduleTick(AppContext& app) {
 }
 
 int32_t ApplyTargetVolume(AppContext& app) {
-    if (TextToInt(app.window.Text(Control::目标音量)) > 100)
-        app.window.SetText(Control::目标音量, "100");  // its handler saves it
-    const int32_t target = TextToInt(app.window.Text(Control::目标音量));
-    return app.volume.SetVolume(target, 0, false);
+    const int32_t target = BoundFieldFromAbove(app.window, Control::目标音量, 100);  // its handler saves it
+    return app.volume.SetMasterVolume(target);
 }
 
 bool TargetVolumeLanded(int32_t result) { return result >= 0; }

@@ -1,17 +1,18 @@
-// The steps of the program's shutdown that end what runs, before the platform lets go.
+// The steps of the program's ending that end what runs, before the platform lets go.
 #pragma once
 
-#include "app/exit_routine_rules.h"
+#include <memory>
 
 namespace kelvaro {
 
+class VolumeController;
 namespace ui {
 class MainWindow;
 }
 
 // In the reverse order of start-up: the windows are destroyed (the tray icon goes with the
-// main window), then the exit routines run once (they destroy the volume controller). On the
-// GUI thread; nothing else runs that could still use what they end.
-void EndRunningParts(ui::MainWindow& window, ExitRoutineList& exitRoutines);
+// main window), then the volume controller, the program's one exit routine. On the GUI
+// thread; nothing else runs that could still use what they end.
+void EndRunningParts(ui::MainWindow& window, std::unique_ptr<VolumeController>& volume);
 
 }  // namespace kelvaro

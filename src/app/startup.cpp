@@ -48,21 +48,14 @@ void LoadAtHiddenStart(AppContext& app) {
     SaveRunRecord(app);
 }
 
-void OnMainWindowCreated(AppContext& app) {
+bool OnMainWindowCreated(AppContext& app) {
     ::SetProcessDPIAware();
     ui::MainWindow& w = app.window;
     w.SetRoundedCorners(kCornerSize);
     w.SetTimerPeriod(kTickPeriodMs);
     RefreshCurrentVolume(app);
 
-    std::string eventName = texts::kInstanceEventName;
-    std::string message = texts::kInstanceRunning;
-    SingleInstanceOptions guard;
-    guard.showMessage = true;
-    guard.messageText = &message;
-    guard.messageStyle = MB_ICONINFORMATION | MB_OK;
-    guard.activate = true;
-    EnsureSingleInstance(app, eventName, guard);  // a second instance ends here
+    if (!EnsureSingleInstance(app, texts::kInstanceEventName)) return false;  // another instance runs
 
     WriteAutostartValue(app);
     StartRunRecord(app);  // from here on this run is recorded in the settings file
@@ -71,12 +64,13 @@ void OnMainWindowCreated(AppContext& app) {
     if (app.settings.Exists()) {
         ShowTrayIcon(app);
         LoadAtHiddenStart(app);
-        return;  // runs hidden in the tray
+        return true;  // runs hidden in the tray
     }
-    w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // hidden: only recorded
+    w.SetWindowState(WindowState::Centred);  // hidden: only recorded
     CentreWindow(w);
-    FadeInWindow(w, 0);
+    FadeInWindow(w);
     w.SetVisible(true);
+    return true;
 }
 
 }  // namespace kelvaro

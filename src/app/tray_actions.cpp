@@ -15,16 +15,16 @@ using ui::MainWindow;
 void ShowTrayIcon(AppContext& app) {
     const std::vector<uint8_t> icon = app.window.Icon();
     const std::string tip = texts::kTrayTip;
-    app.tray.Set(&icon, &tip);
+    app.tray.Show(icon, tip);
 }
 
 void MinimizeToTray(AppContext& app) {
     ShowTrayIcon(app);
-    app.window.SetWindowState(static_cast<int32_t>(WindowState::Minimized));
+    app.window.SetWindowState(WindowState::Minimized);
     app.window.SetVisible(false);
 }
 
-void OnTrayEvent(AppContext& app, int32_t kind) {
+void OnTrayEvent(AppContext& app) {
     // While the close question is up the window stays hidden behind it: a click brings the
     // question to the front, to be answered.
     if (app.askingToEnd) {
@@ -36,16 +36,16 @@ void OnTrayEvent(AppContext& app, int32_t kind) {
         ShowTrayIcon(app);
         return;
     }
-    if (kind >= 1 && kind <= 3) RestoreFromTray(app);
+    RestoreFromTray(app);
 }
 
 void RestoreFromTray(AppContext& app) {
     MainWindow& w = app.window;
-    w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // hidden: only recorded
+    w.SetWindowState(WindowState::Centred);  // hidden: only recorded
     CentreWindow(w);
-    FadeInWindow(w, 0);
+    FadeInWindow(w);
     w.SetVisible(true);
-    w.SetWindowState(static_cast<int32_t>(WindowState::Centred));  // restores a minimized window
+    w.SetWindowState(WindowState::Centred);  // restores a minimized window
     CentreWindow(w);
     RefreshCurrentVolume(app);
 }

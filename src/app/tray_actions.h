@@ -8,15 +8,16 @@
 
 namespace kelvaro {
 
-// Puts up the tray icon (SetTrayIcon) with the window's Icon and the tip "Kelvaro".
+// Puts up the tray icon with the window's Icon and the tip "Kelvaro".
 void ShowTrayIcon(AppContext& app);
 
 // Clicked handler of 最小化: tray icon up, minimize, hide.
 void MinimizeToTray(AppContext& app);
 
-// Tray-event handler: a shown window is hidden (not minimized); a hidden one restored. While
-// the close question is up, the question is brought to the front instead.
-void OnTrayEvent(AppContext& app, int32_t kind);
+// Tray-event handler, for any click the icon reports (left, double, right): a shown window
+// is hidden (not minimized); a hidden one restored. While the close question is up, the
+// question is brought to the front instead.
+void OnTrayEvent(AppContext& app);
 
 // Brings the window back from the tray: centred, fading in, shown, 当前 refreshed.
 void RestoreFromTray(AppContext& app);

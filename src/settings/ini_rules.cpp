@@ -7,10 +7,6 @@
 namespace kelvaro {
 namespace {
 
-// Tab, LF, VT, FF, CR and space. No GBK trail byte (0x40 and above) and no byte of a UTF-8
-// sequence (0x80 and above) is one.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);

@@ -50,4 +50,19 @@ std::string CutToBytes(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, n));
 }
 
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool IsBlankText(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsBlank(text[i])) continue;
+        if (static_cast<unsigned char>(text[i]) == 0xA1 && i + 1 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) == 0xA1) {
+            ++i;  // the full-width space
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 }  // namespace kelvaro

@@ -12,6 +12,14 @@ namespace kelvaro {
 // Gives whether the byte begins a double-byte character in code page 936 (0x81..0xFE).
 bool IsGbkLeadByte(char c);
 
+// Gives whether the byte is a blank: tab, LF, VT, FF, CR or space. No GBK trail byte (0x40
+// and above) and no byte of a UTF-8 sequence (0x80 and above) is one.
+bool IsBlank(char c);
+
+// Gives whether the text holds nothing but blanks and full-width spaces (A1A1), also when it
+// is empty.
+bool IsBlankText(std::string_view text);
+
 // Gives the position of the last backslash that is a character of its own, or npos.
 std::size_t FindLastBackslash(std::string_view text);
 

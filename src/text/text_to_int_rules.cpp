@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "text/gbk_rules.h"
+
 namespace kelvaro {
 namespace {
 
@@ -33,9 +35,6 @@ std::string FoldFullWidth(std::string_view text) {
     }
     return out;
 }
-
-// Gives whether the byte counts as leading white space.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 

@@ -30,9 +30,7 @@ const char kKeyLastChange[] = "上次调整";
 
 const char kInstanceEventName[] = "d3xkgd";
 const char kInstanceRunning[] = "已经运行了一个实例！";
-const char kInstanceDefaultMessage[] = "对不起,该进程已打开!";
 const char kInstanceTitle[] = "友情提醒:";
-const char kDefaultEventNameSeed[] = "你懒得输入，我就写死，略略";
 
 const char kCloseQuestion[] = "关闭后不能定时调整音量\r\n是-继续关闭    否-最小化";
 const char kCloseTitle[] = "是否继续关闭？";

@@ -38,9 +38,7 @@ extern const char kKeyLastChange[];     // 上次调整
 // Single-instance guard.
 extern const char kInstanceEventName[];     // d3xkgd
 extern const char kInstanceRunning[];       // 已经运行了一个实例！
-extern const char kInstanceDefaultMessage[];// 对不起,该进程已打开!
 extern const char kInstanceTitle[];         // 友情提醒:
-extern const char kDefaultEventNameSeed[];  // 你懒得输入，我就写死，略略
 
 // Close confirmation.
 extern const char kCloseQuestion[];  // 关闭后不能定时调整音量 CR LF 是-继续关闭    否-最小化

@@ -1,10 +1,8 @@
 #include "ui/close_confirmation.h"
 
-#include <vector>
-
 #include "text/codepage.h"
 #include "text/texts.h"
-#include "ui/window_rules.h"
+#include "win/scoped.h"
 
 namespace kelvaro::ui {
 namespace {
@@ -12,47 +10,68 @@ namespace {
 constexpr char kHookProperty[] = "SetMessageBoxHook_hHook";
 constexpr UINT kQuestionFlags = MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL;  // 0x2024
 
-// The box being centred, from its creation until it is first activated (GUI thread only).
-struct PendingBox {
-    HWND box = nullptr;
-    WindowBounds over{};
-    HHOOK hook = nullptr;
-};
-PendingBox g_pending;
-
-void EndPendingBox() {
-    if (g_pending.hook) ::UnhookWindowsHookEx(g_pending.hook);
-    g_pending = PendingBox{};
-}
-
-LRESULT CALLBACK MessageBoxCentringHook(int code, WPARAM wp, LPARAM lp) noexcept {
-    if (code == HCBT_ACTIVATE && g_pending.box && reinterpret_cast<HWND>(wp) == g_pending.box) {
-        // A box that laid itself out anew after its creation is put back over the window.
-        const WindowBounds box = GetWindowBounds(g_pending.box);
-        const Point at = CentreOver(g_pending.over, box.width, box.height);
-        if (at.x != box.left || at.y != box.top)
-            ::SetWindowPos(g_pending.box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        EndPendingBox();
-        return 0;
+// The centring of the question's box, for as long as the question is up (GUI thread only):
+// it owns the one-shot hook, whose handle the window carries as the property kHookProperty
+// until the box's creation takes it, and then the box until its first activation.
+class BoxCentring {
+public:
+    explicit BoxCentring(HWND window) : window_(window) {
+        const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+        if (thread == 0) return;
+        const HINSTANCE module = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window, GWLP_HINSTANCE));
+        hook_.reset(::SetWindowsHookExW(WH_CBT, &Hook, module, thread));
+        if (!hook_) return;
+        ::SetPropA(window, kHookProperty, hook_.get());
+        t_active = this;
     }
-    if (code != HCBT_CREATEWND || lp == 0) return 0;
-    // A wide hook sees the wide box's own creation record, so the new place takes effect.
-    CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lp)->lpcs;
-    if (!cs) return 0;
-    HWND over = cs->hwndParent ? cs->hwndParent : FindProcessRootOwner(::GetCurrentProcessId());
-    if (!over) return 0;
-    HHOOK hook = static_cast<HHOOK>(::GetPropA(over, kHookProperty));
-    if (!hook) return 0;  // not the window waited for: stay installed for the next one
-    ::RemovePropA(over, kHookProperty);
-    const WindowBounds bounds = GetWindowBounds(over);
-    const Point at = CentreOver(bounds, cs->cx, cs->cy);
-    cs->x = at.x;
-    cs->y = at.y;
-    // The hook has done its work on the creation; it stays only to see the box's first
-    // activation, in case the box sized and placed itself anew in between.
-    g_pending = PendingBox{reinterpret_cast<HWND>(wp), bounds, hook};
-    return 0;
-}
+    // A box that never became active leaves no hook and no property behind.
+    ~BoxCentring() {
+        if (t_active == this) t_active = nullptr;
+        if (hook_ && ::GetPropA(window_, kHookProperty) == hook_.get()) ::RemovePropA(window_, kHookProperty);
+    }
+    BoxCentring(const BoxCentring&) = delete;
+    BoxCentring& operator=(const BoxCentring&) = delete;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) noexcept {
+        if (t_active) t_active->On(code, wp, lp);
+        return 0;  // the box is made and activated as the system means to
+    }
+
+    void On(int code, WPARAM wp, LPARAM lp) noexcept {
+        if (code == HCBT_ACTIVATE && box_ && reinterpret_cast<HWND>(wp) == box_) {
+            // A box that laid itself out anew after its creation is put back over the window.
+            const WindowBounds box = GetWindowBounds(box_);
+            const Point at = CentreOver(over_, box.width, box.height);
+            if (at.x != box.left || at.y != box.top)
+                ::SetWindowPos(box_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            box_ = nullptr;
+            hook_.reset();  // its work is done
+            return;
+        }
+        if (code != HCBT_CREATEWND || lp == 0 || box_) return;
+        // A wide hook sees the wide box's own creation record, so the new place takes effect.
+        CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lp)->lpcs;
+        // Only a window the window owns is the box; a window made with no owner is none of it.
+        if (!cs || cs->hwndParent != window_) return;
+        if (::GetPropA(window_, kHookProperty) != hook_.get()) return;
+        ::RemovePropA(window_, kHookProperty);
+        over_ = GetWindowBounds(window_);
+        const Point at = CentreOver(over_, cs->cx, cs->cy);
+        cs->x = at.x;
+        cs->y = at.y;
+        // The hook has done its work on the creation; it stays only to see the box's first
+        // activation, in case the box sized and placed itself anew in between.
+        box_ = reinterpret_cast<HWND>(wp);
+    }
+
+    static thread_local BoxCentring* t_active;
+    HWND window_;
+    win::ScopedHook hook_;
+    HWND box_ = nullptr;
+    WindowBounds over_{};
+};
+thread_local BoxCentring* BoxCentring::t_active = nullptr;
 
 // Finds a shown window of this thread owned by the window in the search.
 struct OwnedPopupSearch {
@@ -76,52 +95,11 @@ void BringQuestionToFront(HWND window) {
 }
 
 bool AskToEnd(HWND window) {
-    SetMessageBoxHook(window, 0);
+    const BoxCentring centring(window);
     // Wide, from GBK: the question reads right whatever the system's ANSI code page is.
     const int answer = ::MessageBoxW(window, ToUtf16(texts::kCloseQuestion).c_str(),
                                      ToUtf16(texts::kCloseTitle).c_str(), kQuestionFlags);
-    EndPendingBox();  // a box that never became active leaves no hook behind
     return answer == IDYES;
-}
-
-bool SetMessageBoxHook(HWND window, DWORD threadId) {
-    RemoveMessageBoxHook(window);
-    EndPendingBox();
-    if (threadId == 0) threadId = ::GetWindowThreadProcessId(window, nullptr);
-    if (threadId == 0) return false;
-    const HINSTANCE module = reinterpret_cast<HINSTANCE>(::GetWindowLongA(window, GWL_HINSTANCE));
-    HHOOK hook = ::SetWindowsHookExW(WH_CBT, &MessageBoxCentringHook, module, threadId);
-    if (!hook) return false;
-    ::SetPropA(window, kHookProperty, hook);
-    return true;
-}
-
-bool RemoveMessageBoxHook(HWND window) {
-    HHOOK hook = static_cast<HHOOK>(::GetPropA(window, kHookProperty));
-    if (!hook) return false;
-    if (!::UnhookWindowsHookEx(hook)) return false;
-    ::RemovePropA(window, kHookProperty);
-    return true;
-}
-
-HWND FindProcessRootOwner(DWORD processId) {
-    struct Found {
-        HWND window;
-        DWORD process;
-    };
-    std::vector<Found> windows;
-    struct Collect {
-        static BOOL CALLBACK Add(HWND w, LPARAM lp) noexcept {
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(w, &pid);
-            reinterpret_cast<std::vector<Found>*>(lp)->push_back({w, pid});
-            return TRUE;
-        }
-    };
-    ::EnumWindows(&Collect::Add, reinterpret_cast<LPARAM>(&windows));
-    for (const Found& f : windows)
-        if (f.process == processId) return ::GetAncestor(f.window, GA_ROOTOWNER);
-    return nullptr;
 }
 
 WindowBounds GetWindowBounds(HWND window) {

@@ -1,6 +1,8 @@
 #include "ui/dpi.h"
 
 #include "ui/dpi_rules.h"
+#include "win/scoped.h"
+#include "win/user32_function.h"
 
 namespace kelvaro::ui {
 namespace {
@@ -9,24 +11,17 @@ using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
 using GetDpiForSystemFn = UINT(WINAPI*)();
 
-template <typename Fn>
-Fn User32Function(const char* name) {
-    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(user32, name))) : nullptr;
-}
-
 int ScreenDpi() {
-    const HDC screen = ::GetDC(nullptr);
-    if (!screen) return kBaseDpi;
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
+    const win::ScopedWindowDC screen(nullptr);
+    if (!screen.get()) return kBaseDpi;
+    const int dpi = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
     return dpi > 0 ? dpi : kBaseDpi;
 }
 
 }  // namespace
 
 int WindowDpi(HWND window) {
-    static const auto forWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    static const auto forWindow = win::User32Function<GetDpiForWindowFn>("GetDpiForWindow");
     if (forWindow && window) {
         const UINT dpi = forWindow(window);
         if (dpi > 0) return static_cast<int>(dpi);
@@ -35,7 +30,7 @@ int WindowDpi(HWND window) {
 }
 
 int SystemDpi() {
-    static const auto forSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
+    static const auto forSystem = win::User32Function<GetDpiForSystemFn>("GetDpiForSystem");
     if (forSystem) {
         const UINT dpi = forSystem();
         if (dpi > 0) return static_cast<int>(dpi);
@@ -44,7 +39,7 @@ int SystemDpi() {
 }
 
 int SystemMetricForDpi(int index, int dpi) {
-    static const auto forDpi = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
+    static const auto forDpi = win::User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
     if (forDpi) {
         const int value = forDpi(index, static_cast<UINT>(dpi));
         if (value > 0) return value;

@@ -21,12 +21,6 @@ public:
     // Gives the alpha after adding the step (saturating), or nullopt once it is 255 or more.
     std::optional<int32_t> Advance();
 
-    // Gives the alpha last computed (255 before any fade).
-    int32_t Alpha() const { return alpha_; }
-
-    // Gives the step of the current fade.
-    int32_t Step() const { return step_; }
-
 private:
     int32_t alpha_ = kOpaque;
     int32_t step_ = kDefaultStep;

@@ -9,10 +9,9 @@ uint32_t ReadLe(const uint8_t* p, int bytes) {
     return v;
 }
 
-// Which square size of the directory to take, given the sizes listed so far.
-enum class Pick { Exact, AtLeast };
+}  // namespace
 
-std::optional<IcoImage> Find(const uint8_t* bytes, size_t length, int size, Pick pick) {
+std::optional<IcoImage> FindIcoImageAtLeast(const uint8_t* bytes, size_t length, int size) {
     constexpr size_t kHeader = 6, kEntry = 16;
     if (!bytes || length < kHeader || ReadLe(bytes, 2) != 0 || ReadLe(bytes + 2, 2) != 1) return std::nullopt;
     const size_t count = ReadLe(bytes + 4, 2);
@@ -27,11 +26,7 @@ std::optional<IcoImage> Find(const uint8_t* bytes, size_t length, int size, Pick
         const size_t imageSize = ReadLe(e + 8, 4);
         const size_t offset = ReadLe(e + 12, 4);
         if (width != height) continue;
-        if (pick == Pick::Exact && width != size) continue;
-        if (offset > length || imageSize > length - offset || imageSize == 0) {
-            if (pick == Pick::Exact) return std::nullopt;
-            continue;
-        }
+        if (offset > length || imageSize > length - offset || imageSize == 0) continue;
         if (width == size) return IcoImage{offset, imageSize};
         // Better: larger than wanted and nearer to it, or larger than a best that is too small.
         const bool better = !best || (width > size && (bestSize < size || width < bestSize)) ||
@@ -43,6 +38,8 @@ std::optional<IcoImage> Find(const uint8_t* bytes, size_t length, int size, Pick
     }
     return best;
 }
+
+namespace {
 
 constexpr size_t kHeaderBytes = 6, kGroupEntryBytes = 14, kFileEntryBytes = 16;
 
@@ -78,14 +75,6 @@ std::vector<uint8_t> IcoFileFromGroup(const uint8_t* group, size_t length,
     }
     for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
     return out;
-}
-
-std::optional<IcoImage> FindIcoImage(const uint8_t* bytes, size_t length, int size) {
-    return Find(bytes, length, size, Pick::Exact);
-}
-
-std::optional<IcoImage> FindIcoImageAtLeast(const uint8_t* bytes, size_t length, int size) {
-    return Find(bytes, length, size, Pick::AtLeast);
 }
 
 }  // namespace kelvaro::ui

@@ -13,10 +13,6 @@ struct IcoImage {
     size_t size;    // its length in bytes
 };
 
-// The image of the given width (and equal height) in an ICO file's bytes, if the directory
-// lists one whose data lies wholly inside the bytes.
-std::optional<IcoImage> FindIcoImage(const uint8_t* bytes, size_t length, int size);
-
 // An ICO file made from an icon group resource (RT_GROUP_ICON: the ICO header and a directory
 // of 14-byte entries that end in the id of each image's RT_ICON resource) and the bytes of
 // those images, in the directory's order: the same directory with 16-byte entries that give
@@ -28,8 +24,8 @@ std::vector<uint8_t> IcoFileFromGroup(const uint8_t* group, size_t length,
 // The id of the RT_ICON resource of entry `index` of an icon group, if the group has it.
 std::optional<uint16_t> IconGroupEntryId(const uint8_t* group, size_t length, size_t index);
 
-// The image of that size if the file has one, else the smallest larger one, else the largest
-// (square images only; the same checks as FindIcoImage).
+// The image of that size if the file has one, else the smallest larger one, else the largest:
+// square images only, of those the directory lists with data wholly inside the bytes.
 std::optional<IcoImage> FindIcoImageAtLeast(const uint8_t* bytes, size_t length, int size);
 
 }  // namespace kelvaro::ui

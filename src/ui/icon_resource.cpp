@@ -3,18 +3,15 @@
 #include <optional>
 
 #include "ui/ico_rules.h"
+#include "win/resource_bytes.h"
 
 namespace kelvaro::ui {
 namespace {
 
 // A copy of a resource's bytes; empty when it is missing.
 std::vector<uint8_t> CopyOfResource(HINSTANCE module, const wchar_t* name, const wchar_t* type) {
-    HRSRC res = ::FindResourceW(module, name, type);
-    if (!res) return {};
-    HGLOBAL loaded = ::LoadResource(module, res);
-    const auto* data = static_cast<const uint8_t*>(loaded ? ::LockResource(loaded) : nullptr);
-    if (!data) return {};
-    return std::vector<uint8_t>(data, data + ::SizeofResource(module, res));
+    const std::span<const uint8_t> bytes = win::ResourceBytes(module, name, type);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "ui/dpi.h"
+#include "ui/centring_rules.h"
 #include "ui/dpi_rules.h"
 #include "ui/icon_resource.h"
 #include "ui/look.h"
@@ -15,10 +16,9 @@ namespace {
 
 constexpr wchar_t kMainClass[] = L"KelvaroMainWindow";
 constexpr wchar_t kOwnerClass[] = L"KelvaroOwner";
-constexpr UINT_PTR kTimerId = 1;
+
 constexpr UINT_PTR kFadeTimerId = 2;
 constexpr UINT kFadeStepMs = 10;
-constexpr int32_t kAlignedPeriod = 1000;
 // Frame bits a top-level window is given by default; the main window has none of them.
 constexpr LONG kFrameBits = WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
 
@@ -52,21 +52,11 @@ HFONT CreateFieldFont(int dpi) {
     return ::CreateFontIndirectW(&lf);
 }
 
-// Milliseconds into the current second and the current second of the clock, as time() counts.
-void ClockNow(uint32_t& msIntoSecond, int64_t& second) {
-    FILETIME ft;
-    ::GetSystemTimeAsFileTime(&ft);
-    const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    const uint64_t ms = ticks / 10000u;
-    msIntoSecond = static_cast<uint32_t>(ms % 1000u);
-    second = static_cast<int64_t>(ms / 1000u);
-}
-
 }  // namespace
 
 MainWindow::~MainWindow() { Destroy(); }
 
-bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
+CreateResult MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
     events_ = &events;
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     owner_.reset(CreateOwner(module));
@@ -78,7 +68,7 @@ bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
     const WindowSpec& w = kMainWindowSpec;
     ::CreateWindowExW(0, kMainClass, L"", WS_MINIMIZEBOX | WS_CLIPCHILDREN, w.left, w.top, w.width,
                       w.height, owner_.get(), nullptr, module, this);
-    if (!hwnd_) return false;
+    if (!hwnd_) return CreateResult::Failed;
     // Run as administrator, the window would otherwise never hear of a new notification area.
     LetMessageThroughFilter(hwnd_, taskbarCreated_);
 
@@ -93,12 +83,16 @@ bool MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
 
     LoadIcons(module);
     font_.reset(CreateFieldFont(dpi_));
-    if (!CreateControls(module)) return false;
+    if (!CreateControls(module)) {
+        // Half made: taken down again without a word to the handlers.
+        events_ = nullptr;
+        Destroy();
+        return CreateResult::Failed;
+    }
     FitEditHeights();
     ApplyLook(ReadSystemLook());
 
-    events_->OnCreated();
-    return true;
+    return events_->OnCreated() ? CreateResult::Running : CreateResult::Ended;
 }
 
 bool MainWindow::CreateControls(HINSTANCE module) {
@@ -256,14 +250,8 @@ void MainWindow::SetVisible(bool visible) {
     ::ShowWindow(hwnd_, command);
 }
 
-WindowState MainWindow::GetWindowState() const {
-    if (::IsIconic(hwnd_)) return WindowState::Minimized;
-    if (::IsZoomed(hwnd_)) return WindowState::Maximized;
-    return WindowState::Normal;
-}
-
-void MainWindow::SetWindowState(int32_t state) {
-    recordedState_ = ClampWindowState(state);
+void MainWindow::SetWindowState(WindowState state) {
+    recordedState_ = state;
     if (!Visible()) return;
     switch (recordedState_) {
     case WindowState::Normal:
@@ -312,12 +300,6 @@ void MainWindow::SetLeft(int32_t v) {
 void MainWindow::SetTop(int32_t v) {
     ::SetWindowPos(hwnd_, nullptr, Left(), ClampPosition(v), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
-void MainWindow::SetWidth(int32_t v) {
-    ::SetWindowPos(hwnd_, nullptr, 0, 0, ClampSize(v), Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-void MainWindow::SetHeight(int32_t v) {
-    ::SetWindowPos(hwnd_, nullptr, 0, 0, Width(), ClampSize(v), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 std::vector<uint8_t> MainWindow::Icon() const {
     return IconFileOf(reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)), IDI_KELVARO);
@@ -343,55 +325,12 @@ bool MainWindow::HasFocus(Control field) const {
     return e && e->Handle() && ::GetFocus() == e->Handle();
 }
 
-void MainWindow::SetTimerPeriod(int32_t ms) {
-    timerPeriod_ = ms > 0 ? ms : 0;
-    if (timerPeriod_ == 0) {
-        ::KillTimer(hwnd_, kTimerId);
-        return;
-    }
-    ArmTimer();
-}
-
-void MainWindow::ArmTimer() {
-    UINT delay = static_cast<UINT>(timerPeriod_);
-    if (timerPeriod_ == kAlignedPeriod) {
-        uint32_t ms = 0;
-        int64_t second = 0;
-        ClockNow(ms, second);
-        delay = DelayToNextSecond(ms);
-    }
-    ::SetTimer(hwnd_, kTimerId, delay, nullptr);
-}
-
-void MainWindow::OnTimer() noexcept {
-    if (timerPeriod_ != kAlignedPeriod) {
-        events_->OnTick();
-        return;
-    }
-    ArmTimer();
-    Tick();
-}
-
-void MainWindow::Tick() noexcept {
-    uint32_t ms = 0;
-    int64_t second = 0;
-    ClockNow(ms, second);
-    // A tick that lands before its second has turned (timers may be early by a little), or a
-    // resume in the second of a tick, would give one clock second two ticks.
-    if (tickGate_.IsNewSecond(second)) events_->OnTick();
-}
-
-void MainWindow::OnClockMoved() noexcept {
-    if (timerPeriod_ <= 0) return;
-    ArmTimer();
-    // The current second's tick runs now if it has not run yet (the gate keeps it to one).
-    if (timerPeriod_ == kAlignedPeriod) Tick();
-}
+void MainWindow::SetTimerPeriod(int32_t ms) { ticker_.SetPeriod(hwnd_, ms); }
 
 LRESULT MainWindow::OnPowerBroadcast(WPARAM event) noexcept {
     // Back from sleep or hibernation: the timer's delay was counted on the clock before it,
     // and the schedule looks at once at what it missed.
-    if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) OnClockMoved();
+    if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) ticker_.OnClockMoved();
     if (event == PBT_APMSUSPEND) events_->OnSuspending();
     return TRUE;
 }
@@ -445,24 +384,25 @@ void MainWindow::OnLeftButtonDown() noexcept {
 }
 
 void MainWindow::OnDestroy() noexcept {
-    ::KillTimer(hwnd_, kTimerId);
+    ticker_.Stop();
     ::KillTimer(hwnd_, kFadeTimerId);
     events_->OnDestroying();
     ::PostQuitMessage(0);
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    if (!events_) return ::DefWindowProcW(hwnd_, msg, wp, lp);  // a window whose creation failed
     switch (msg) {
     case WM_TIMER:
         // Handled here, whatever lParam says: a timer of this window calls no procedure.
-        if (wp == kTimerId) OnTimer();
+        if (wp == kSecondTimerId) ticker_.OnTimer();
         if (wp == kFadeTimerId) OnFadeTimer();
         return 0;
     case WM_TIMECHANGE:
         // The clock was set: the next tick is aligned to its seconds again. Armed for the next
         // second, the timer would pass over the current one when the change came before its
         // tick (Windows sends this after every time synchronisation).
-        OnClockMoved();
+        ticker_.OnClockMoved();
         return 0;
     case WM_QUERYENDSESSION:
         events_->OnSessionEnding();

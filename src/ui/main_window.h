@@ -19,15 +19,24 @@
 #include "ui/label_control.h"
 #include "ui/look_rules.h"
 #include "ui/picture_button.h"
+#include "ui/second_ticker.h"
 #include "ui/window_rules.h"
 #include "win/scoped.h"
 
 namespace kelvaro::ui {
 
 // What the main window reports; the program's handlers implement it.
+// What the creation of the main window came to.
+enum class CreateResult {
+    Failed,   // no window: nothing was made, no handler ran
+    Running,  // made, and the created handler let the program run
+    Ended,    // made, and the created handler ended the program (another instance runs)
+};
+
 class MainWindowEvents {
 public:
-    virtual void OnCreated() = 0;                 // once, controls made, window still hidden
+    // Once, controls made, window still hidden. False: the program ends before it runs.
+    virtual bool OnCreated() = 0;
     virtual void OnTextChanged(Control field) = 0;
     virtual void OnClicked(Control button) = 0;
     virtual void OnTick() = 0;                    // the timer 时钟1, also at once after a resume
@@ -51,8 +60,9 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
     ~MainWindow();
 
-    // Creates the owner, the window (hidden) and its controls, then runs OnCreated.
-    bool Create(HINSTANCE module, MainWindowEvents& events);
+    // Creates the owner, the window (hidden) and its controls, then runs OnCreated, whose
+    // answer the result gives.
+    CreateResult Create(HINSTANCE module, MainWindowEvents& events);
     // Destroys the window and its owner; the message loop then ends.
     void Destroy();
 
@@ -61,21 +71,17 @@ public:
 
     bool Visible() const;
     void SetVisible(bool visible);
-    WindowState GetWindowState() const;
-    void SetWindowState(int32_t state);
+    void SetWindowState(WindowState state);
+    // The program moves the window but never sizes it, and sets its state without reading it
+    // back: the general window's Width and Height setters and its state reader have no code.
     int32_t Left() const;
     int32_t Top() const;
     int32_t Width() const;
     int32_t Height() const;
     void SetLeft(int32_t v);
     void SetTop(int32_t v);
-    void SetWidth(int32_t v);
-    void SetHeight(int32_t v);
     std::vector<uint8_t> Icon() const;  // the program's icon image set, as ICO file bytes
 
-    // The DPI the window is laid out for: the window's own at creation, then each that
-    // WM_DPICHANGED brings (the window moved to a display of another scale).
-    int Dpi() const { return dpi_; }
     // Gives the window a rounded-rectangle region with corners of `corner` pixels at 96 DPI,
     // scaled for the window's DPI, and again at every change of DPI.
     void SetRoundedCorners(int corner);
@@ -105,6 +111,8 @@ public:
     void FadeIn(int32_t step);
 
 private:
+    static constexpr UINT_PTR kSecondTimerId = 1;  // 时钟1
+
     template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
@@ -113,12 +121,8 @@ private:
     void LoadIcons(HINSTANCE module);
     void ApplyRegion();
     void OnDpiChanged(int dpi) noexcept;
-    void ArmTimer();
-    void OnTimer() noexcept;
     void OnFadeTimer() noexcept;
-    void OnClockMoved() noexcept;
     LRESULT OnPowerBroadcast(WPARAM event) noexcept;
-    void Tick() noexcept;
     void OnCommand(WPARAM wp, LPARAM lp) noexcept;
     LRESULT OnEditColour(HDC dc) noexcept;
     LRESULT OnEraseBackground(HDC dc) noexcept;
@@ -143,8 +147,7 @@ private:
     WindowState recordedState_ = WindowState::Normal;
     bool shownOnce_ = false;
 
-    int32_t timerPeriod_ = 0;
-    SecondGate tickGate_;
+    SecondTicker ticker_{kSecondTimerId, [this] { events_->OnTick(); }};
 
     std::array<std::unique_ptr<EditField>, kControlCount> edits_{};
     std::array<std::unique_ptr<LabelControl>, kControlCount> labels_{};

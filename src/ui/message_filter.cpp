@@ -1,5 +1,7 @@
 #include "ui/message_filter.h"
 
+#include "win/user32_function.h"
+
 namespace kelvaro::ui {
 namespace {
 
@@ -10,14 +12,9 @@ using ChangeFilterForProcess = BOOL(WINAPI*)(UINT, DWORD);
 constexpr DWORD kAllowForWindow = 1;   // MSGFLT_ALLOW
 constexpr DWORD kAddForProcess = 1;    // MSGFLT_ADD
 
-User32Lookup g_lookup = LookUpInUser32;
+User32Lookup g_lookup = win::User32Function;
 
 }  // namespace
-
-FARPROC LookUpInUser32(const char* name) {
-    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    return user32 ? ::GetProcAddress(user32, name) : nullptr;
-}
 
 bool LetMessageThroughFilter(HWND window, UINT message) {
     if (auto forWindow = reinterpret_cast<ChangeFilterForWindow>(
@@ -31,7 +28,7 @@ bool LetMessageThroughFilter(HWND window, UINT message) {
 
 User32Lookup ReplaceUser32Lookup(User32Lookup lookup) {
     User32Lookup before = g_lookup;
-    g_lookup = lookup ? lookup : LookUpInUser32;
+    g_lookup = lookup ? lookup : User32Lookup{win::User32Function};
     return before;
 }
 

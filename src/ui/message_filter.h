@@ -8,7 +8,6 @@ namespace kelvaro::ui {
 
 // A function of user32 by name; nullptr when the system has none of that name.
 using User32Lookup = FARPROC (*)(const char* name);
-FARPROC LookUpInUser32(const char* name);
 
 // Lets the message reach the window from programs of any integrity: ChangeWindowMessageFilterEx
 // for this window (Windows 7 and later), else ChangeWindowMessageFilter for the process
@@ -16,7 +15,7 @@ FARPROC LookUpInUser32(const char* name);
 // filter. Gives whether a filter call was made and succeeded.
 bool LetMessageThroughFilter(HWND window, UINT message);
 
-// Replaces the lookup LetMessageThroughFilter uses (LookUpInUser32 unless replaced); gives the
+// Replaces the lookup LetMessageThroughFilter uses (win::User32Function unless replaced); gives the
 // one before. For tests, which watch the calls.
 User32Lookup ReplaceUser32Lookup(User32Lookup lookup);
 

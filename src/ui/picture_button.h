@@ -27,7 +27,6 @@ public:
     void SetBackground(COLORREF background);
     void SetClickedHandler(std::function<void()> handler) { clicked_ = std::move(handler); }
     HWND Handle() const { return hwnd_; }
-    State CurrentState() const { return state_; }
     // Runs the clicked handler, as a completed click does (not while the button is disabled).
     void Click() noexcept;
 

@@ -9,20 +9,10 @@
 #include "ui/blend_rules.h"
 #include "ui/dpi_rules.h"
 #include "ui/resource_ids.h"
+#include "win/resource_bytes.h"
 
 namespace kelvaro::ui {
 namespace {
-
-// The raw bytes of an RCDATA resource (they live as long as the module).
-bool ResourceBytes(HINSTANCE module, int id, const void*& data, size_t& size) {
-    HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    if (!res) return false;
-    HGLOBAL loaded = ::LoadResource(module, res);
-    if (!loaded) return false;
-    data = ::LockResource(loaded);
-    size = ::SizeofResource(module, res);
-    return data != nullptr && size > 0;
-}
 
 // COM on this thread for as long as a decoding needs it: the program's GUI thread has it
 // already (this only counts once more), a thread without it gets it for the decoding.
@@ -104,19 +94,12 @@ win::ScopedGdiObject Bitmap(const std::vector<uint8_t>& rgba, int width, int hei
 }
 
 bool Decode(HINSTANCE module, int resourceId, std::vector<uint8_t>& rgba, int& width, int& height) {
-    const void* data = nullptr;
-    size_t size = 0;
-    return ResourceBytes(module, resourceId, data, size) && DecodePng(data, size, rgba, width, height);
+    const std::span<const uint8_t> png =
+        win::ResourceBytes(module, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    return !png.empty() && DecodePng(png.data(), png.size(), rgba, width, height);
 }
 
 }  // namespace
-
-win::ScopedGdiObject LoadPngPicture(HINSTANCE module, int resourceId, COLORREF background) {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    if (!Decode(module, resourceId, rgba, width, height)) return {};
-    return Bitmap(rgba, width, height, background);
-}
 
 win::ScopedGdiObject LoadPngPictureForDpi(HINSTANCE module, int resourceId, int basePixels, int dpi,
                                           COLORREF background) {

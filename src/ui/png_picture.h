@@ -15,14 +15,11 @@ namespace kelvaro::ui {
 // the bytes are no PNG the system's decoder reads or its picture is over 1024 pixels a side.
 bool DecodePng(const void* data, size_t size, std::vector<uint8_t>& rgba, int& width, int& height);
 
-// A picture as an opaque 32-bit DIB section, or an empty owner when the resource is missing or
-// is no PNG. `background` is the COLORREF the picture's alpha is blended over.
-win::ScopedGdiObject LoadPngPicture(HINSTANCE module, int resourceId, COLORREF background);
-
-// The picture of `resourceId` (its 100 % version, `basePixels` square) for a window at `dpi`:
-// the version drawn for that scale, or the nearest larger one made smaller (a scale between the
+// The picture of `resourceId` (its 100 % version, `basePixels` square) for a window at `dpi`,
+// as an opaque 32-bit DIB section whose alpha is blended over `background` (a COLORREF): the
+// version drawn for that scale, or the nearest larger one made smaller (a scale between the
 // drawn ones), or the largest made larger (above 200 %); the bitmap is the size the form's
-// scaling gives the button.
+// scaling gives the button. An empty owner when the resource is missing or is no PNG.
 win::ScopedGdiObject LoadPngPictureForDpi(HINSTANCE module, int resourceId, int basePixels, int dpi,
                                           COLORREF background);
 

@@ -51,15 +51,20 @@ NOTIFYICONDATAA Record(HWND owner, HICON icon, const std::string& tip) {
 TrayIcon::TrayIcon(HWND owner, ShellNotify shell)
     : owner_(owner), shell_(shell ? shell : &::Shell_NotifyIconA) {}
 
-void TrayIcon::Set(const std::vector<uint8_t>* iconBytes, const std::string* tip, int dpi) {
+void TrayIcon::Show(const std::vector<uint8_t>& iconBytes, const std::string& tip, int dpi) {
     // The icon is drawn in the notification area, at the system DPI, wherever the window is.
     const int size = SmallIconSize(dpi > 0 ? dpi : SystemDpi());
-    win::ScopedIcon fresh(iconBytes && !iconBytes->empty() ? IconFromIcoBytes(*iconBytes, size) : nullptr);
+    Replace(win::ScopedIcon(iconBytes.empty() ? nullptr : IconFromIcoBytes(iconBytes, size)), tip);
+}
+
+void TrayIcon::Remove() { Replace(win::ScopedIcon(), std::string()); }
+
+void TrayIcon::Replace(win::ScopedIcon fresh, const std::string& tip) {
     const bool wasWanted = static_cast<bool>(icon_);
     const bool wasInArea = inArea_;
     // The old handle is destroyed on the way out, once the shell has been told of the new one.
     const win::ScopedIcon old = std::exchange(icon_, std::move(fresh));
-    tip_ = icon_ ? (tip ? *tip : std::string()) : std::string();
+    tip_ = icon_ ? tip : std::string();
     if (icon_) {
         inArea_ = Offer(wasInArea);
     } else {

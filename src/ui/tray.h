@@ -22,16 +22,15 @@ public:
     explicit TrayIcon(HWND owner = nullptr, ShellNotify shell = nullptr);
     void SetOwner(HWND owner) { owner_ = owner; }
 
-    // Adds, changes or removes the icon: icon bytes (an ICO image set) and tip, or none to
-    // remove. The previous icon handle is destroyed on every change or removal. The icon is
-    // made at the system's small-icon size for `dpi` (0: the system DPI, at which the
-    // notification area is drawn).
-    void Set(const std::vector<uint8_t>* iconBytes, const std::string* tip, int dpi = 0);
-    void Remove() { Set(nullptr, nullptr); }
-    // The icon is wanted (Set with an icon, not removed since), whether or not the shell took it.
+    // Adds or changes the icon: icon bytes (an ICO image set) and tip. The icon is made at the
+    // system's small-icon size for `dpi` (0: the system DPI, at which the notification area is
+    // drawn); bytes that give no icon remove it. The previous icon handle is destroyed on
+    // every change or removal.
+    void Show(const std::vector<uint8_t>& iconBytes, const std::string& tip, int dpi = 0);
+    void Remove();
+    // The icon is wanted (shown, not removed since), whether or not the shell took it.
     bool Shown() const { return static_cast<bool>(icon_); }
     // The shell accepted the wanted icon the last time it was asked.
-    bool InNotificationArea() const { return inArea_; }
 
     // The notification area was made anew (Explorer restarted): a shown icon is added again.
     void Restore();
@@ -41,6 +40,7 @@ public:
 
 private:
     bool Offer(bool modifyFirst);
+    void Replace(win::ScopedIcon fresh, const std::string& tip);
 
     HWND owner_ = nullptr;
     ShellNotify shell_;

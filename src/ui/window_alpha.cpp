@@ -1,6 +1,7 @@
 #include "ui/window_alpha.h"
 
 #include "ui/fade_rules.h"
+#include "win/user32_function.h"
 
 namespace kelvaro::ui {
 namespace {
@@ -11,12 +12,11 @@ using SetLayeredAttributes = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 
 void SetWindowAlpha(HWND window, int32_t alpha) {
     const BYTE applied = static_cast<BYTE>(AlphaToApply(alpha));
-    ::SetWindowLongA(window, GWL_EXSTYLE, WS_EX_LAYERED);
-    // Looked up when used: layered windows are a user32 feature of their own.
-    HMODULE user32 = ::GetModuleHandleA("user32.dll");
-    auto setAttributes = user32 ? reinterpret_cast<SetLayeredAttributes>(
-                                      reinterpret_cast<void*>(::GetProcAddress(user32, "SetLayeredWindowAttributes")))
-                                : nullptr;
+    // Layered once, the window's other extended styles kept.
+    const LONG exStyle = ::GetWindowLongW(window, GWL_EXSTYLE);
+    if (!(exStyle & WS_EX_LAYERED)) ::SetWindowLongW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    // Looked up once: layered windows are a user32 feature of their own.
+    static const auto setAttributes = win::User32Function<SetLayeredAttributes>("SetLayeredWindowAttributes");
     if (setAttributes) setAttributes(window, 0, applied, LWA_ALPHA);
 }
 

@@ -1,44 +1,14 @@
-// What the main window accepts and when its once-a-second timer ticks: its recorded state, the
-// clamps on its place and size, where the state Centred puts it, and the tick's second gate.
+// What the main window accepts: its recorded state and the clamp on its place.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace kelvaro {
 
 // The recorded state of the main window.
 enum class WindowState : int32_t { Normal = 0, Centred = 1, Minimized = 2, Maximized = 3 };
 
-// Gives (screen - window) / 2 in integer division: the place WindowState Centred moves to.
-int32_t CentredOrigin(int32_t screen, int32_t window);
-
 // Gives a Left or Top value clamped to -32627..32627.
 int32_t ClampPosition(int32_t value);
-
-// Gives a Width or Height value clamped to 0..32627.
-int32_t ClampSize(int32_t value);
-
-// Gives the window state of a value clamped to 0..3 (7 gives Maximized, -1 Normal).
-WindowState ClampWindowState(int32_t value);
-
-// The once-a-second tick, re-armed to land just after each whole second of the clock.
-
-// Milliseconds added after the second boundary so the tick never lands just before it.
-inline constexpr uint32_t kMargin = 5;
-
-// Gives the delay to just after the next whole second: (1000 - ms) + kMargin, ms capped at 1000.
-uint32_t DelayToNextSecond(uint32_t msIntoSecond);
-
-// Tells which ticks belong to a clock second other than that of the last tick it passed, so a
-// clock set back or forward counts as a new second and the first tick always passes.
-class SecondGate {
-public:
-    // Gives true unless the second equals that of the last tick passed (any other is new).
-    bool IsNewSecond(int64_t clockSecond);
-
-private:
-    std::optional<int64_t> last_;
-};
 
 }  // namespace kelvaro

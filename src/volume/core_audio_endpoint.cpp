@@ -90,19 +90,6 @@ public:
     long SetMasterLevel(float level) override {
         return volume_ ? volume_->SetMasterVolumeLevelScalar(level, nullptr) : 0;
     }
-    long SetChannelLevel(uint32_t channel, float level) override {
-        return volume_ ? volume_->SetChannelVolumeLevelScalar(channel, level, nullptr) : 0;
-    }
-    long SetMute(bool mute) override {
-        return volume_ ? volume_->SetMute(mute ? TRUE : FALSE, nullptr) : 0;
-    }
-    long GetMute(bool& mute) override {
-        if (!volume_) return 0;
-        WINBOOL state = FALSE;
-        const HRESULT hr = volume_->GetMute(&state);
-        if (SUCCEEDED(hr)) mute = state != FALSE;
-        return hr;
-    }
     std::wstring DeviceId() const override { return id_; }
 
 private:
@@ -113,8 +100,6 @@ private:
 class CoreAudioSource final : public AudioEndpointSource {
 public:
     // COM is the calling thread's own: the program's GUI thread has its apartment for life.
-    void BeginAttempt() override {}
-
     long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) override {
         try {
             if (!enumerator_) {

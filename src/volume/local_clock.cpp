@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "win/system_clock.h"
+
 namespace kelvaro {
 namespace {
 
@@ -10,12 +12,7 @@ constexpr int64_t kFileTimePerSecond = 10000000;
 
 }  // namespace
 
-int64_t SystemCalendarTime() {
-    FILETIME ft;
-    ::GetSystemTimeAsFileTime(&ft);
-    const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-    return (ticks - kUnixEpochInFileTime) / kFileTimePerSecond;
-}
+int64_t SystemCalendarTime() { return win::SystemClockNow().second; }
 
 std::optional<LocalDateTime> LocalTimeOf(int64_t calendarTime) {
     // FILETIME counts to the year 30828; far beyond that the product would not fit.

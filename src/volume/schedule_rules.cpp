@@ -2,26 +2,13 @@
 
 #include <cstdio>
 
+#include "text/gbk_rules.h"
 #include "text/text_to_int_rules.h"
 
 namespace kelvaro {
 namespace {
 
 constexpr int64_t kDay = 86400;
-
-// Gives whether the GBK text holds nothing but blanks (also when it is empty).
-bool IsBlank(std::string_view gbk) {
-    for (std::size_t i = 0; i < gbk.size(); ++i) {
-        const auto c = static_cast<unsigned char>(gbk[i]);
-        if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) continue;
-        if (c == 0xA1 && i + 1 < gbk.size() && static_cast<unsigned char>(gbk[i + 1]) == 0xA1) {
-            ++i;  // the full-width space
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -89,7 +76,7 @@ std::optional<LocalSeconds> LatestOccurrence(LocalSeconds now, const TimeOfDay& 
 
 std::optional<TimeOfDay> ScheduledTimeOf(std::string_view hour, std::string_view minute,
                                          std::string_view second) {
-    if (IsBlank(hour) && IsBlank(minute) && IsBlank(second)) return std::nullopt;
+    if (IsBlankText(hour) && IsBlankText(minute) && IsBlankText(second)) return std::nullopt;
     return TimeOfDay{TextToInt(hour), TextToInt(minute), TextToInt(second)};
 }
 

@@ -26,13 +26,8 @@ VolumeController::~VolumeController() {
 }
 
 long VolumeController::Initialize() {
-    return InitializeLocked();
-}
-
-long VolumeController::InitializeLocked() {
     if (source_->TakeStale()) endpoint_.reset();
     if (endpoint_) return 0;
-    source_->BeginAttempt();
     std::unique_ptr<AudioEndpoint> bound;
     long hr = source_->BindDefault(bound);
     // The default device vanished while it was being bound: its successor is bound instead.
@@ -67,7 +62,7 @@ std::wstring VolumeController::BoundDevice() const {
 
 template <typename Call>
 bool VolumeController::CallBound(Call call, long& result) {
-    if (InitializeLocked() != 0) return false;
+    if (Initialize() != 0) return false;
     result = call(*endpoint_);
     if (result != kDeviceInvalidated) {
         // Any other failure: the endpoint may be a dead service's; the next call binds afresh.
@@ -77,7 +72,7 @@ bool VolumeController::CallBound(Call call, long& result) {
     // The device went away under the binding (even one made just now, if it vanished in
     // between): the call goes once more to the current default.
     endpoint_.reset();
-    if (InitializeLocked() != 0) return false;
+    if (Initialize() != 0) return false;
     result = call(*endpoint_);
     if (Failed(result)) endpoint_.reset();
     return true;
@@ -105,35 +100,11 @@ int32_t VolumeController::ReapplyVolume(const VolumeReading& reading) {
     return static_cast<int32_t>(hr);
 }
 
-int32_t VolumeController::SetVolume(int32_t volume, int32_t channel, bool perChannel) {
+int32_t VolumeController::SetMasterVolume(int32_t volume) {
     const float level = LevelFromPercent(volume);
-    // The caller counts channels from 1; channel 0 passes 0xFFFFFFFF on, unchecked.
-    const uint32_t endpointChannel = static_cast<uint32_t>(channel) - 1u;
     long hr = 0;
-    const bool bound = CallBound(
-        [&](AudioEndpoint& e) {
-            return perChannel ? e.SetChannelLevel(endpointChannel, level) : e.SetMasterLevel(level);
-        },
-        hr);
+    const bool bound = CallBound([&](AudioEndpoint& e) { return e.SetMasterLevel(level); }, hr);
     return bound ? static_cast<int32_t>(hr) : -1;
-}
-
-int32_t VolumeController::SetMute(bool mute) {
-    long hr = 0;
-    const bool bound = CallBound([&](AudioEndpoint& e) { return e.SetMute(mute); }, hr);
-    return bound ? static_cast<int32_t>(hr) : -1;
-}
-
-bool VolumeController::GetMute() {
-    bool mute = false;
-    long hr = 0;
-    const bool bound = CallBound(
-        [&](AudioEndpoint& e) {
-            mute = false;
-            return e.GetMute(mute);
-        },
-        hr);
-    return bound && hr >= 0 && mute;
 }
 
 }  // namespace kelvaro

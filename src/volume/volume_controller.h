@@ -37,9 +37,6 @@ public:
     virtual ~AudioEndpoint() = default;
     virtual long GetMasterLevel(float& level) = 0;  // leaves level alone when it fails
     virtual long SetMasterLevel(float level) = 0;
-    virtual long SetChannelLevel(uint32_t channel, float level) = 0;
-    virtual long SetMute(bool mute) = 0;
-    virtual long GetMute(bool& mute) = 0;  // leaves mute alone when it fails
     // The bound device's identifier; empty when the system gave none.
     virtual std::wstring DeviceId() const = 0;
 };
@@ -48,8 +45,6 @@ public:
 class AudioEndpointSource {
 public:
     virtual ~AudioEndpointSource() = default;
-    // Runs before every binding attempt, on the thread that makes it.
-    virtual void BeginAttempt() = 0;
     // Binds the current default playback endpoint into `endpoint`; 0 on success, else the
     // code of the step that failed (endpoint then stays empty).
     virtual long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) = 0;
@@ -76,7 +71,7 @@ public:
     VolumeController();
     explicit VolumeController(std::unique_ptr<AudioEndpointSource> source);
     // Releases the binding, then ends the source (for Core Audio: unregisters the device
-    // notifications, releases the enumerator and calls CoUninitialize once).
+    // notifications and releases the enumerator).
     ~VolumeController();
     VolumeController(const VolumeController&) = delete;
     VolumeController& operator=(const VolumeController&) = delete;
@@ -95,14 +90,10 @@ public:
     // -1, and the next read binds the new default. Else the HRESULT of the set call; when it
     // reports the device invalidated, the binding is let go and the set is not repeated.
     int32_t ReapplyVolume(const VolumeReading& reading);
-    // Sets the master volume (perChannel false) or channel `channel` counted from 1 (the
-    // endpoint's channel - 1, passed on unchecked), clamped to 0..100. -1 when there is no
-    // binding, else the HRESULT of the set call.
-    int32_t SetVolume(int32_t volume, int32_t channel, bool perChannel);
-    // -1 when there is no binding, else the HRESULT of the endpoint's SetMute.
-    int32_t SetMute(bool mute);
-    // The endpoint's mute state; false when there is no binding or the read fails.
-    bool GetMute();
+    // Sets the master volume, clamped to 0..100. -1 when there is no binding, else the
+    // HRESULT of the set call. (The program sets only the master level: the general
+    // controller's per-channel form and its mute have no code here.)
+    int32_t SetMasterVolume(int32_t volume);
 
     // Which device the binding held now is on: its identifier, or, for a device the system
     // gave no identifier for, the binding's number; empty while nothing is bound. Binds nothing.
@@ -116,7 +107,6 @@ public:
     bool RenewIfBindingKeepsFailing();
 
 private:
-    long InitializeLocked();
     // Runs call on the bound endpoint, binding first if needed; when it reports the device
     // invalidated, binds the current default and runs it there once more. Any failure of the
     // call lets the binding go. False when no binding could be made.

@@ -115,7 +115,7 @@ private:
     HGDIOBJ old_;
 };
 
-// A window's device context, from GetDC, released on scope exit.
+// A window's device context (the screen's for a null window), from GetDC, released on scope exit.
 class ScopedWindowDC {
 public:
     explicit ScopedWindowDC(HWND w) noexcept : w_(w), dc_(::GetDC(w)) {}
@@ -128,7 +128,5 @@ private:
     HWND w_;
     HDC dc_;
 };
-
-// CRYPTPROV / HCRYPTHASH and the like take their own owners where they are used.
 
 }  // namespace kelvaro::win

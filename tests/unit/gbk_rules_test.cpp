@@ -106,5 +106,24 @@ TEST(CutToBytes, KeepsTheFirstBytes) {
     EXPECT_EQ(CutToBytes("", 5), "");
 }
 
+TEST(IsBlankText, OnlyBlanksAndFullWidthSpacesAreBlank) {
+    const struct {
+        std::string_view text;
+        bool blank;
+    } cases[] = {
+        {"", true},
+        {" \t\r\n\v\f", true},
+        {"\xA1\xA1", true},              // the full-width space
+        {" \xA1\xA1 ", true},
+        {"\xA1", false},                  // a lead byte alone
+        {"\xA1\xA2", false},             // another character of that lead byte
+        {"\xA3\xB0", false},             // a full-width digit
+        {"\x81\x20", false},             // a lead byte before a space
+        {" 0", false},
+        {std::string_view("\0", 1), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsBlankText(c.text), c.blank) << testing::PrintToString(std::string(c.text));
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -27,7 +27,6 @@ constexpr long kRpcUnavailable = static_cast<long>(0x800706BAu);     // RPC_S_SE
 
 struct LevelSet {
     std::string device;
-    int64_t channel;  // -1: master
     float level;
 };
 
@@ -36,7 +35,6 @@ struct LevelSet {
 struct MemoryDevice {
     std::string name;
     float level = 0.5f;
-    bool mute = false;
     bool gone = false;
     long readResult = 0;  // non-zero: reads fail with it
     long setResult = 0;   // returned by sets (which still apply)
@@ -51,7 +49,7 @@ struct World {
     long bindFailure = 0;              // non-zero: BindDefault fails with it
     std::vector<long> bindResults;     // taken one per binding before anything else
     std::atomic<bool> stale{false};
-    int attempts = 0, binds = 0, closes = 0, renewals = 0;
+    int binds = 0, closes = 0, renewals = 0;
     std::vector<std::string> log;  // binds, releases, close, in order
     std::vector<LevelSet> sets;
     std::function<void(World&)> afterBind;  // runs once, right after the next binding attempt
@@ -82,27 +80,8 @@ public:
         return Use([&] {
             if (d_.refuseSets) return d_.refuseSets;
             d_.level = level;
-            w_.sets.push_back({d_.name, -1, level});
+            w_.sets.push_back({d_.name, level});
             return d_.setResult;
-        });
-    }
-    long SetChannelLevel(uint32_t channel, float level) override {
-        return Use([&] {
-            w_.sets.push_back({d_.name, static_cast<int64_t>(channel), level});
-            return d_.setResult;
-        });
-    }
-    long SetMute(bool mute) override {
-        return Use([&] {
-            d_.mute = mute;
-            return d_.setResult;
-        });
-    }
-    long GetMute(bool& mute) override {
-        return Use([&] {
-            if (d_.readResult) return d_.readResult;
-            mute = d_.mute;
-            return 0L;
         });
     }
     std::wstring DeviceId() const override { return std::wstring(d_.name.begin(), d_.name.end()); }
@@ -121,10 +100,6 @@ private:
 class MemorySource final : public AudioEndpointSource {
 public:
     explicit MemorySource(World& w) : w_(w) {}
-    void BeginAttempt() override {
-        std::lock_guard<std::mutex> lock(w_.m);
-        ++w_.attempts;
-    }
     long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) override {
         std::lock_guard<std::mutex> lock(w_.m);
         ++w_.binds;
@@ -168,7 +143,7 @@ protected:
     std::unique_ptr<VolumeController> controller;
 };
 
-// The four operations as the program's callers see them, with the result they give when
+// The two operations as the program's callers see them, with the result they give when
 // nothing can be bound.
 struct Operation {
     const char* name;
@@ -177,9 +152,7 @@ struct Operation {
 };
 const Operation kOperations[] = {
     {"GetVolume", [](VolumeController& c) { return c.GetVolume(); }, -1},
-    {"SetVolume", [](VolumeController& c) { return c.SetVolume(30, 0, false); }, -1},
-    {"SetMute", [](VolumeController& c) { return c.SetMute(true); }, -1},
-    {"GetMute", [](VolumeController& c) { return c.GetMute() ? 1 : 0; }, 0},
+    {"SetVolume", [](VolumeController& c) { return c.SetMasterVolume(30); }, -1},
 };
 
 TEST_F(VolumeControllerLogic, WithoutADeviceEveryOperationFailsAndTriesTheWholeBindingAgain) {
@@ -188,8 +161,7 @@ TEST_F(VolumeControllerLogic, WithoutADeviceEveryOperationFailsAndTriesTheWholeB
     int attempts = 1;
     for (const Operation& op : kOperations) {
         EXPECT_EQ(op.run(*controller), op.unbound) << op.name;
-        EXPECT_EQ(w.attempts, ++attempts) << op.name << ": one new attempt each";
-        EXPECT_EQ(w.binds, attempts) << op.name;
+        EXPECT_EQ(w.binds, ++attempts) << op.name << ": one new attempt each";
     }
     w.bindFailure = kFail;  // any failing step's code comes back
     EXPECT_EQ(controller->Initialize(), kFail);
@@ -207,9 +179,8 @@ TEST_F(VolumeControllerLogic, ABoundControllerKeepsItsBindingWithoutNewAttempts)
     ASSERT_EQ(controller->Initialize(), 0);
     for (const Operation& op : kOperations) op.run(*controller);
     w.defaultDevice = &w.b;  // unnoticed: no notification came
-    EXPECT_EQ(controller->SetVolume(70, 0, false), 0);
+    EXPECT_EQ(controller->SetMasterVolume(70), 0);
     EXPECT_EQ(controller->Initialize(), 0);
-    EXPECT_EQ(w.attempts, 1);
     EXPECT_EQ(w.binds, 1);
     EXPECT_EQ(w.a.level, 0.7f);
     EXPECT_EQ(w.b.level, 0.5f);
@@ -222,17 +193,17 @@ TEST_F(VolumeControllerLogic, AStaleBindingIsLetGoAndTheNextOperationBindsTheCur
     w.defaultDevice = &w.b;
     w.stale = true;  // as a default-device notification does
     EXPECT_EQ(controller->GetVolume(), 80);
-    EXPECT_EQ(controller->SetVolume(40, 0, false), 0);
+    EXPECT_EQ(controller->SetMasterVolume(40), 0);
     EXPECT_EQ(w.b.level, 0.4f);
     EXPECT_EQ(w.a.level, 0.2f);
     EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A", "bind B"}));
-    EXPECT_EQ(w.attempts, 2);
+    EXPECT_EQ(w.binds, 2);
 
     // Stale while the new default cannot be bound: unbound until it can.
     w.defaultDevice = nullptr;
     w.stale = true;
     EXPECT_EQ(controller->GetVolume(), -1);
-    EXPECT_EQ(controller->SetVolume(10, 0, false), -1);
+    EXPECT_EQ(controller->SetMasterVolume(10), -1);
     w.defaultDevice = &w.a;
     EXPECT_EQ(controller->GetVolume(), 20);
 }
@@ -242,24 +213,18 @@ TEST_F(VolumeControllerLogic, AnInvalidatedCallBindsTheNewDefaultAndIsMadeThereO
         const char* name;
         std::function<int64_t(VolumeController&)> run;
         int64_t result;
-        bool bMuted;  // B's mute state beforehand
         std::function<bool(const World&)> landedOnB;
     };
     const Case cases[] = {
-        {"GetVolume reads the new default", [](VolumeController& c) { return c.GetVolume(); }, 80, false,
+        {"GetVolume reads the new default", [](VolumeController& c) { return c.GetVolume(); }, 80,
          [](const World&) { return true; }},
-        {"SetVolume sets the new default", [](VolumeController& c) { return c.SetVolume(35, 0, false); }, 0, false,
+        {"SetVolume sets the new default", [](VolumeController& c) { return c.SetMasterVolume(35); }, 0,
          [](const World& w) { return w.b.level == 0.35f && w.sets.size() == 1 && w.sets[0].device == "B"; }},
-        {"SetMute mutes the new default", [](VolumeController& c) { return c.SetMute(true); }, 0, false,
-         [](const World& w) { return w.b.mute && !w.a.mute; }},
-        {"GetMute reads the new default", [](VolumeController& c) { return c.GetMute() ? 1 : 0; }, 1, true,
-         [](const World&) { return true; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
         w.b.level = 0.8f;
-        w.b.mute = c.bMuted;
         {
             VolumeController controller(std::make_unique<MemorySource>(w));
             ASSERT_EQ(controller.Initialize(), 0);
@@ -268,7 +233,6 @@ TEST_F(VolumeControllerLogic, AnInvalidatedCallBindsTheNewDefaultAndIsMadeThereO
             EXPECT_EQ(c.run(controller), c.result);
             EXPECT_TRUE(c.landedOnB(w));
             EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A", "bind B"}));
-            EXPECT_EQ(w.attempts, 2);
             controller.GetVolume();
             EXPECT_EQ(w.binds, 2) << "the new binding is kept";
         }
@@ -283,7 +247,7 @@ TEST_F(VolumeControllerLogic, AVanishedDeviceNeverReadsAsZero) {
     // No device to move to: unbound, -1, and nothing written anywhere.
     w.defaultDevice = nullptr;
     EXPECT_EQ(controller->GetVolume(), -1);
-    EXPECT_EQ(controller->SetVolume(0, 0, false), -1);
+    EXPECT_EQ(controller->SetMasterVolume(0), -1);
     EXPECT_TRUE(w.sets.empty());
     EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A"}));
 
@@ -293,7 +257,7 @@ TEST_F(VolumeControllerLogic, AVanishedDeviceNeverReadsAsZero) {
     const int bindsBefore = w.binds;
     EXPECT_EQ(controller->GetVolume(), -1);
     EXPECT_EQ(w.binds, bindsBefore + 2);
-    EXPECT_EQ(controller->SetVolume(50, 0, false), kDeviceInvalidated);
+    EXPECT_EQ(controller->SetMasterVolume(50), kDeviceInvalidated);
     EXPECT_EQ(w.binds, bindsBefore + 4) << "the dead binding was let go";
     EXPECT_TRUE(w.sets.empty());
 
@@ -330,8 +294,7 @@ TEST_F(VolumeControllerLogic, ADeviceThatVanishesWhileBeingBoundGivesWayToItsSuc
         w.bindResults = c.bindResults;
         VolumeController controller(std::make_unique<MemorySource>(w));
         EXPECT_EQ(controller.GetVolume(), c.volume);
-        EXPECT_EQ(w.binds, c.binds);
-        EXPECT_EQ(w.attempts, 1);
+        EXPECT_EQ(w.binds, c.binds) << "the successor is bound within the same operation";
     }
 }
 
@@ -348,10 +311,9 @@ TEST_F(VolumeControllerLogic, AFailedReadIsUnknownAndLetsTheBindingGo) {
         EXPECT_EQ(reading.binding, 0u) << "the binding read from was let go";
         EXPECT_EQ(controller->BoundDevice(), L"");
         EXPECT_EQ(controller->GetVolume(), -1);
-        EXPECT_FALSE(controller->GetMute());
         EXPECT_EQ(controller->ReapplyVolume(reading), -1);
-        binds += 3;
-        EXPECT_EQ(w.binds, binds) << "each of the three reads bound afresh";
+        binds += 2;
+        EXPECT_EQ(w.binds, binds) << "each of the two reads bound afresh";
     }
     EXPECT_TRUE(w.sets.empty()) << "nothing written while the level was unknown";
     EXPECT_EQ(w.a.level, 0.6f);
@@ -403,16 +365,16 @@ TEST_F(VolumeControllerLogic, ARefusedSetLetsTheBindingGoAndTheNextOneBindsAfres
         } else {
             w.a.refuseSets = c.refusal;
         }
-        EXPECT_EQ(controller.SetVolume(30, 0, false), c.result);
+        EXPECT_EQ(controller.SetMasterVolume(30), c.result);
         EXPECT_EQ(w.log, c.log);
         if (!c.aVanishes) {
             EXPECT_TRUE(w.sets.empty()) << "a refused set changed the level";
             EXPECT_EQ(controller.BoundDevice(), L"") << "the binding was kept";
             // Refused again: bound afresh, let go again; then taken.
-            EXPECT_EQ(controller.SetVolume(30, 0, false), c.refusal);
+            EXPECT_EQ(controller.SetMasterVolume(30), c.refusal);
             EXPECT_EQ(w.binds, 2);
             w.a.refuseSets = 0;
-            EXPECT_EQ(controller.SetVolume(30, 0, false), 0);
+            EXPECT_EQ(controller.SetMasterVolume(30), 0);
             EXPECT_EQ(w.binds, 3);
         }
         const std::string landedOn = c.aVanishes ? "B" : "A";
@@ -441,7 +403,7 @@ TEST_F(VolumeControllerLogic, BindingThatKeepsFailingRenewsTheSource) {
     w.bindFailure = kRpcUnavailable;
     EXPECT_EQ(controller->GetVolume(), -1);
     EXPECT_FALSE(controller->RenewIfBindingKeepsFailing()) << "one failure is not yet a pattern";
-    EXPECT_EQ(controller->SetVolume(40, 0, false), -1);
+    EXPECT_EQ(controller->SetMasterVolume(40), -1);
     EXPECT_TRUE(controller->RenewIfBindingKeepsFailing());
     EXPECT_EQ(w.renewals, 1);
     EXPECT_FALSE(controller->RenewIfBindingKeepsFailing()) << "renewed again with no failure since";
@@ -519,7 +481,7 @@ TEST_F(VolumeControllerLogic, AReadingIsReappliedOnlyOnTheBindingItCameFrom) {
         EXPECT_EQ(next.binding == reading.binding, c.nextRead == 30) << "a new binding, a new number";
         // A new volume (typed, or the schedule's target) goes to the current default.
         w.sets.clear();
-        EXPECT_EQ(controller.SetVolume(57, 0, false), 0);
+        EXPECT_EQ(controller.SetMasterVolume(57), 0);
         ASSERT_EQ(w.sets.size(), 1u);
         EXPECT_EQ(w.sets[0].device, c.nextRead == 30 ? "A" : "B");
         EXPECT_EQ(w.sets[0].level, 0.569999992847f);
@@ -535,7 +497,7 @@ TEST_F(VolumeControllerLogic, AnUnknownReadingIsNeverReappliedEvenWhenADeviceApp
     EXPECT_EQ(reading.percent, -1);
     EXPECT_EQ(reading.binding, 0u);
     EXPECT_EQ(controller->ReapplyVolume(reading), -1);
-    EXPECT_EQ(w.attempts, 1) << "re-applying nothing binds nothing";
+    EXPECT_EQ(w.binds, 1) << "re-applying nothing binds nothing";
     EXPECT_TRUE(w.sets.empty());
     EXPECT_EQ(controller->GetVolume(), 50);
     EXPECT_EQ(w.a.level, 0.5f);
@@ -546,42 +508,25 @@ TEST_F(VolumeControllerLogic, AnUnknownReadingIsNeverReappliedEvenWhenADeviceApp
     EXPECT_TRUE(w.sets.empty());
 }
 
-TEST_F(VolumeControllerLogic, SetVolumeClampsAndAddressesChannelsFromOne) {
+TEST_F(VolumeControllerLogic, SetMasterVolumeClampsToWholePercents) {
     struct Case {
-        int32_t volume, channel;
-        bool perChannel;
-        int64_t recordedChannel;
+        int32_t volume;
         float level;
     };
     const Case cases[] = {
-        {-5, 0, false, -1, 0.0f},
-        {250, 0, false, -1, 1.0f},
-        {57, 0, false, -1, 0.569999992847f},
-        {57, 3, false, -1, 0.569999992847f},  // the channel matters only per channel
-        {40, 1, true, 0, 0.4f},
-        {101, 2, true, 1, 1.0f},
-        {40, 0, true, 0xFFFFFFFF, 0.4f},  // passed on unchecked
+        {-5, 0.0f},
+        {250, 1.0f},
+        {57, 0.569999992847f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.volume << " ch " << c.channel << " per " << c.perChannel);
+        SCOPED_TRACE(c.volume);
         w.sets.clear();
-        EXPECT_EQ(controller->SetVolume(c.volume, c.channel, c.perChannel), 0);
+        EXPECT_EQ(controller->SetMasterVolume(c.volume), 0);
         ASSERT_EQ(w.sets.size(), 1u);
-        EXPECT_EQ(w.sets[0].channel, c.recordedChannel);
         EXPECT_EQ(w.sets[0].level, c.level);
     }
     w.a.setResult = kInvalidArg;
-    EXPECT_EQ(controller->SetVolume(40, 0, true), kInvalidArg) << "the endpoint's result comes back";
-    EXPECT_EQ(controller->SetMute(true), kInvalidArg);
-}
-
-TEST_F(VolumeControllerLogic, MuteRoundTrip) {
-    EXPECT_FALSE(controller->GetMute());
-    EXPECT_EQ(controller->SetMute(true), 0);
-    EXPECT_TRUE(w.a.mute);
-    EXPECT_TRUE(controller->GetMute());
-    EXPECT_EQ(controller->SetMute(false), 0);
-    EXPECT_FALSE(controller->GetMute());
+    EXPECT_EQ(controller->SetMasterVolume(40), kInvalidArg) << "the endpoint's result comes back";
 }
 
 TEST_F(VolumeControllerLogic, EndingReleasesTheBindingThenClosesTheSourceOnce) {
@@ -593,7 +538,7 @@ TEST_F(VolumeControllerLogic, EndingReleasesTheBindingThenClosesTheSourceOnce) {
     World never;
     { VolumeController unused(std::make_unique<MemorySource>(never)); }
     EXPECT_EQ(never.closes, 1);
-    EXPECT_EQ(never.attempts, 0) << "construction and destruction bind nothing";
+    EXPECT_EQ(never.binds, 0) << "construction and destruction bind nothing";
     EXPECT_EQ(never.log, (std::vector<std::string>{"close"}));
 }
 
@@ -625,7 +570,7 @@ TEST_F(VolumeControllerLogic, NotificationsFromAnotherThreadLetTheBindingGoSafel
             if (r.percent != -1 && r.percent != 20 && r.percent != 50 && r.percent != 80) ++unexpected;
             controller->ReapplyVolume(r);
         } else {
-            const int32_t r = controller->SetVolume(50, 0, false);
+            const int32_t r = controller->SetMasterVolume(50);
             if (r != -1 && r != 0) ++unexpected;
         }
     }

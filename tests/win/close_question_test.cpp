@@ -25,11 +25,11 @@ namespace kelvaro {
 namespace {
 
 using ui::Control;
+using wintest::ShownState;
 
 // No playback device: the refreshes of 当前 show -1 and set nothing.
 class NoDeviceSource final : public AudioEndpointSource {
 public:
-    void BeginAttempt() override {}
     long BindDefault(std::unique_ptr<AudioEndpoint>&) override { return static_cast<long>(0x80070490u); }
     bool TakeStale() override { return false; }
     void Renew() override {}
@@ -50,8 +50,8 @@ public:
         ++closeRequests;
         OnCloseClicked(*app);
     }
-    void OnTrayEvent(int32_t kind) override {
-        if (app) kelvaro::OnTrayEvent(*app, kind);
+    void OnTrayEvent(int32_t) override {
+        if (app) kelvaro::OnTrayEvent(*app);
     }
 };
 
@@ -85,7 +85,7 @@ class CloseQuestion : public ::testing::Test {
 protected:
     void SetUp() override {
         events_.window = &window_;
-        ASSERT_TRUE(window_.Create(wintest::Module(), events_));
+        ASSERT_EQ(window_.Create(wintest::Module(), events_), ui::CreateResult::Running);
         events_.app = &app_;
         tray_.SetOwner(window_.Handle());
         window_.SetVisible(true);
@@ -137,10 +137,10 @@ TEST_F(CloseQuestion, ATrayClickAndAnotherCloseMeanwhileAskNothingMoreAndNoLeave
     EXPECT_FALSE(::IsWindowVisible(main));
     EXPECT_FALSE(::IsIconic(main)) << "No left a minimized window, which has no taskbar button";
     EXPECT_TRUE(tray_.Shown()) << "no way back to the window";
-    kelvaro::OnTrayEvent(app_, 1);
+    kelvaro::OnTrayEvent(app_);
     EXPECT_TRUE(::IsWindowVisible(main));
     EXPECT_FALSE(::IsIconic(main));
-    EXPECT_EQ(window_.GetWindowState(), WindowState::Normal);
+    EXPECT_EQ(ShownState(window_.Handle()), WindowState::Normal);
 }
 
 }  // namespace

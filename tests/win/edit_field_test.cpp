@@ -1,16 +1,14 @@
-// The edit boxes of a real main window: when their text-changed handler runs, what typing
-// may put in them, and what messages from other threads with any values do to them.
+// The edit boxes of a real main window: when their text-changed handler runs and what typing
+// may put in them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ui/main_window.h"
@@ -137,8 +135,8 @@ TEST_F(EditBoxes, TypingRunsHandlerOncePerChange) {
     wintest::Type(minute, L"12");
     wintest::Type(minute, L"\b");       // backspace
     wintest::Type(minute, L"5", true);  // posted, then dispatched by the loop
-    PumpFor(50);
     const std::vector<std::string> expected{"1", "12", "1", "15"};
+    PumpUntil([&] { return events_.texts.size() >= expected.size(); }, 2000);
     EXPECT_EQ(events_.TextsOf(Control::编辑框_分), expected);
     EXPECT_EQ(events_.texts.size(), expected.size());
     EXPECT_EQ(window_.Text(Control::编辑框_分), "15");
@@ -267,80 +265,6 @@ TEST_F(EditBoxes, PasteReadsNoFurtherThanTheBlock) {
     ASSERT_EQ(::GlobalSize(block), sizeof(wchar_t));
     PasteOver(edit);
     EXPECT_EQ(window_.Text(Control::当前), "1");
-}
-
-// The messages the window acts on that any process on the desktop may send it, with any
-// values: timers, the clock's change, power events, a change of display scale. None reads through a pointer, calls a
-// function named by a parameter or changes a field. A handler sees every access violation in
-// this process while the messages arrive.
-LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info);
-std::atomic<int> g_accessViolations{0};
-LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info) {
-    if (info->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) ++g_accessViolations;
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
-std::atomic<bool> g_baitCalled{false};
-void CALLBACK Bait(HWND, UINT, UINT_PTR, DWORD) { g_baitCalled = true; }
-
-TEST_F(EditBoxes, ForgedMessagesFromAnotherThreadReadNoPointerAndChangeNoField) {
-    static const unsigned char garbage[64] = {0x10, 0x20, 0x30};
-    const LPARAM bait = reinterpret_cast<LPARAM>(&Bait);
-    const struct {
-        UINT msg;
-        WPARAM wp;
-        LPARAM lp;
-        bool post;
-    } forged[] = {
-        {WM_TIMER, 1, bait, false},  // the tick's timer, "with a procedure"
-        {WM_TIMER, 2, bait, false},  // the fade's
-        {WM_TIMER, 3, reinterpret_cast<LPARAM>(garbage), false},
-        {WM_TIMECHANGE, 0xFFFFFFFF, static_cast<LPARAM>(0x7FFE0000), true},
-        {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, static_cast<LPARAM>(0x10), true},
-        {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, reinterpret_cast<LPARAM>(garbage), true},
-        {WM_POWERBROADCAST, 0x8013 /* PBT_POWERSETTINGCHANGE */, static_cast<LPARAM>(0x18), true},
-        {WM_POWERBROADCAST, 0xFFFFFFFF, static_cast<LPARAM>(0xFFFFFFFF), true},
-        {WM_APP + 1, 0, bait, true},
-        {0x02E0 /* WM_DPICHANGED */, 0, reinterpret_cast<LPARAM>(garbage), false},  // no DPI
-        {0x02E0, MAKEWPARAM(0xFFFF, 0xFFFF), static_cast<LPARAM>(0x10), false},
-        {0x02E0, MAKEWPARAM(144, 144), static_cast<LPARAM>(0x10), false},  // re-lays; reads no rectangle
-        {0x02E0, MAKEWPARAM(96, 96), static_cast<LPARAM>(0x18), true},
-    };
-    window_.SetTimerPeriod(1000);
-    std::vector<std::string> before;
-    for (const Control c : kEdits) before.push_back(window_.Text(c));
-    PumpFor(50);
-    events_.Clear();
-
-    g_accessViolations = 0;
-    g_baitCalled = false;
-    void* handler = ::AddVectoredExceptionHandler(1, &CountAccessViolations);
-    ASSERT_NE(handler, nullptr);
-    std::atomic<int> sent{0};
-    std::thread sender([&] {
-        for (const auto& f : forged) {
-            if (f.post)
-                ::PostMessageW(window_.Handle(), f.msg, f.wp, f.lp);
-            else
-                ::SendMessageW(window_.Handle(), f.msg, f.wp, f.lp);
-            ++sent;
-        }
-    });
-    const bool allSent = PumpUntil([&] { return sent.load() == static_cast<int>(std::size(forged)); }, 5000);
-    PumpFor(100);  // the posted ones too
-    sender.join();
-    ::RemoveVectoredExceptionHandler(handler);
-
-    ASSERT_TRUE(allSent);
-    EXPECT_EQ(g_accessViolations.load(), 0) << "an access violation while the forged messages were handled";
-    EXPECT_FALSE(g_baitCalled.load()) << "a function named by a message's lParam was called";
-    std::vector<std::string> after;
-    for (const Control c : kEdits) after.push_back(window_.Text(c));
-    EXPECT_EQ(after, before);
-    EXPECT_TRUE(events_.texts.empty());
-    EXPECT_TRUE(events_.clicks.empty());
-    EXPECT_LE(events_.ticks, 2) << "a clock second gives one tick at most, whatever the messages";
-    EXPECT_TRUE(::IsWindow(window_.Handle()));
 }
 
 }  // namespace

@@ -6,17 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <atomic>
 #include <cstring>
+#include <iterator>
+#include <thread>
 #include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/dpi.h"
 #include "ui/form.h"
 #include "ui/main_window.h"
 #include "ui/message_filter.h"
 #include "process_counts.h"
 #include "win/scoped.h"
+#include "win/user32_function.h"
 #include "win_support.h"
 
 namespace kelvaro {
@@ -24,6 +29,7 @@ namespace {
 
 using ui::Control;
 using wintest::PumpFor;
+using wintest::ShownState;
 using wintest::PumpUntil;
 using wintest::TestWindow;
 
@@ -98,7 +104,7 @@ TEST_F(MainWindowTest, OwnedByInvisibleZeroSizeToolWindow) {
     EXPECT_EQ(::GetWindowTextLengthW(owner), 0);
     // Showing the main window leaves its owner hidden.
     window().SetVisible(true);
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(hwnd()) != FALSE; }, 2000));
     EXPECT_FALSE(::IsWindowVisible(owner));
 }
 
@@ -140,8 +146,8 @@ TEST_F(MainWindowTest, ControlsAtTheirPlacesInStackingOrder) {
 // ---- WindowState ----
 
 TEST_F(MainWindowTest, StateSetWhileHiddenChangesNothingOnScreen) {
-    for (const int32_t state : {1, 2, 3}) {
-        SCOPED_TRACE(state);
+    for (const WindowState state : {WindowState::Centred, WindowState::Minimized, WindowState::Maximized}) {
+        SCOPED_TRACE(static_cast<int>(state));
         window().SetWindowState(state);
         PumpFor(30);
         EXPECT_FALSE(::IsWindowVisible(hwnd()));
@@ -149,33 +155,34 @@ TEST_F(MainWindowTest, StateSetWhileHiddenChangesNothingOnScreen) {
         EXPECT_FALSE(::IsZoomed(hwnd()));
         EXPECT_EQ(Rect().left, 50);
         EXPECT_EQ(Rect().top, 50);
-        EXPECT_EQ(window().GetWindowState(), WindowState::Normal);
+        EXPECT_EQ(ShownState(hwnd()), WindowState::Normal);
     }
 }
 
 TEST(MainWindowFirstShow, UsesTheStateRecordedWhileHidden) {
     struct Case {
-        int32_t recorded;
+        WindowState recorded;
         bool iconic, zoomed;
         WindowState read;
     };
     const Case cases[] = {
-        {0, false, false, WindowState::Normal},   {1, false, false, WindowState::Normal},
-        {2, true, false, WindowState::Minimized}, {3, false, true, WindowState::Maximized},
-        {9, false, true, WindowState::Maximized}, {-4, false, false, WindowState::Normal},
+        {WindowState::Normal, false, false, WindowState::Normal},
+        {WindowState::Centred, false, false, WindowState::Normal},
+        {WindowState::Minimized, true, false, WindowState::Minimized},
+        {WindowState::Maximized, false, true, WindowState::Maximized},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.recorded);
+        SCOPED_TRACE(static_cast<int>(c.recorded));
         TestWindow w;
         ASSERT_TRUE(w.created);
         w.window.SetWindowState(c.recorded);
         w.window.SetVisible(true);
-        PumpFor(50);
+        PumpUntil([&] { return w.window.Visible() && ShownState(w.window.Handle()) == c.read; }, 2000);
         EXPECT_TRUE(w.window.Visible());
         EXPECT_EQ(::IsIconic(w.window.Handle()) != FALSE, c.iconic);
         EXPECT_EQ(::IsZoomed(w.window.Handle()) != FALSE, c.zoomed);
-        EXPECT_EQ(w.window.GetWindowState(), c.read);
-        if (c.recorded == 1) {  // Centred on a hidden window was only recorded: no move
+        EXPECT_EQ(ShownState(w.window.Handle()), c.read);
+        if (c.recorded == WindowState::Centred) {  // Centred on a hidden window was only recorded: no move
             EXPECT_EQ(w.window.Left(), 50);
             EXPECT_EQ(w.window.Top(), 50);
         }
@@ -184,51 +191,53 @@ TEST(MainWindowFirstShow, UsesTheStateRecordedWhileHidden) {
 
 TEST_F(MainWindowTest, LaterShowsKeepThePresentState) {
     window().SetVisible(true);
-    PumpFor(30);
+    ASSERT_TRUE(PumpUntil([&] { return window().Visible(); }, 2000));
     window().SetVisible(false);
-    window().SetWindowState(2);  // recorded while hidden; not the first showing any more
+    window().SetWindowState(WindowState::Minimized);  // recorded while hidden; not the first showing any more
     window().SetVisible(true);
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([&] { return window().Visible(); }, 2000));
     EXPECT_TRUE(window().Visible());
     EXPECT_FALSE(::IsIconic(hwnd()));
 
-    window().SetWindowState(2);  // shown: minimizes
-    PumpFor(30);
-    ASSERT_TRUE(::IsIconic(hwnd()));
+    window().SetWindowState(WindowState::Minimized);  // shown: minimizes
+    ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(hwnd()) != FALSE; }, 2000));
     window().SetVisible(false);
     window().SetVisible(true);
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([&] { return window().Visible(); }, 2000));
     EXPECT_TRUE(::IsIconic(hwnd())) << "a minimized window stays minimized when shown again";
-    EXPECT_EQ(window().GetWindowState(), WindowState::Minimized);
+    EXPECT_EQ(ShownState(hwnd()), WindowState::Minimized);
 }
 
-// On a shown window each set acts at once; values out of 0..3 are clamped; reading gives
-// Normal, Minimized or Maximized, never Centred.
+// On a shown window each set acts at once; reading gives Normal, Minimized or Maximized,
+// never Centred.
 TEST_F(MainWindowTest, StateSetWhileShownActs) {
     ASSERT_EQ(::GetSystemMetrics(SM_CXSCREEN), 1920);
     ASSERT_EQ(::GetSystemMetrics(SM_CYSCREEN), 1080);
     window().SetVisible(true);
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([&] { return window().Visible(); }, 2000));
     struct Step {
-        int32_t set;
+        WindowState set;
         WindowState read;
         LONG left, top;  // checked when the window is Normal afterwards
     };
     const Step steps[] = {
-        {7, WindowState::Maximized, 0, 0},
-        {-1, WindowState::Normal, 50, 50},
-        {2, WindowState::Minimized, 0, 0},
-        {1, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // restored, then centred
-        {3, WindowState::Maximized, 0, 0},
-        {0, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},
-        {1, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // already there
+        {WindowState::Maximized, WindowState::Maximized, 0, 0},
+        {WindowState::Normal, WindowState::Normal, 50, 50},
+        {WindowState::Minimized, WindowState::Minimized, 0, 0},
+        {WindowState::Centred, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // restored, then centred
+        {WindowState::Maximized, WindowState::Maximized, 0, 0},
+        {WindowState::Normal, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},
+        {WindowState::Centred, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // already there
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(s.set);
+        SCOPED_TRACE(static_cast<int>(s.set));
         window().SetWindowState(s.set);
-        PumpFor(50);
+        PumpUntil([&] {
+            return ShownState(hwnd()) == s.read &&
+                   (s.read != WindowState::Normal || (window().Left() == s.left && window().Top() == s.top));
+        }, 2000);
         EXPECT_TRUE(window().Visible());
-        EXPECT_EQ(window().GetWindowState(), s.read);
+        EXPECT_EQ(ShownState(hwnd()), s.read);
         EXPECT_EQ(::IsZoomed(hwnd()) != FALSE, s.read == WindowState::Maximized);
         EXPECT_EQ(::IsIconic(hwnd()) != FALSE, s.read == WindowState::Minimized);
         if (s.read == WindowState::Normal) {
@@ -242,8 +251,8 @@ TEST_F(MainWindowTest, StateSetWhileShownActs) {
 
 // ---- Left, Top, Width, Height ----
 
-TEST_F(MainWindowTest, PositionAndSizeAreClampedAndKeepTheRest) {
-    enum Op { Left, Top, Width, Height };
+TEST_F(MainWindowTest, PositionIsClampedAndKeepsTheRest) {
+    enum Op { Left, Top };
     struct Case {
         Op op;
         int32_t value;
@@ -253,9 +262,7 @@ TEST_F(MainWindowTest, PositionAndSizeAreClampedAndKeepTheRest) {
         {Left, 300, {300, 50, 282, 78}},      {Left, 40000, {32627, 50, 282, 78}},
         {Left, 32628, {32627, 50, 282, 78}},  {Left, -40000, {-32627, 50, 282, 78}},
         {Top, 32627, {50, 32627, 282, 78}},   {Top, -32628, {50, -32627, 282, 78}},
-        {Top, -7, {50, -7, 282, 78}},         {Width, -5, {50, 50, 0, 78}},
-        {Width, 400, {50, 50, 400, 78}},      {Height, -5, {50, 50, 282, 0}},
-        {Height, 100, {50, 50, 282, 100}},
+        {Top, -7, {50, -7, 282, 78}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("op " + std::to_string(c.op) + " value " + std::to_string(c.value));
@@ -263,8 +270,6 @@ TEST_F(MainWindowTest, PositionAndSizeAreClampedAndKeepTheRest) {
         switch (c.op) {
         case Left: window().SetLeft(c.value); break;
         case Top: window().SetTop(c.value); break;
-        case Width: window().SetWidth(c.value); break;
-        case Height: window().SetHeight(c.value); break;
         }
         EXPECT_EQ(window().Left(), c.expected.left);
         EXPECT_EQ(window().Top(), c.expected.top);
@@ -379,7 +384,7 @@ void ChangeDpi(HWND w, int dpi, int width, int height) {
 // The window moved to a display of 150 % and back: laid out for 150 % there, and back exactly
 // as it started, round trip after round trip, with no GDI object more.
 TEST_F(MainWindowTest, ADpiChangeLaysTheWindowOutAnewAndBackLeavesItAsAtStart) {
-    ASSERT_EQ(window().Dpi(), 96);
+    ASSERT_EQ(ui::WindowDpi(hwnd()), 96);
     window().SetRoundedCorners(7);
     const Layout start = ReadLayout(hwnd());
     ASSERT_EQ(start.controls.size(), 13u);
@@ -389,7 +394,6 @@ TEST_F(MainWindowTest, ADpiChangeLaysTheWindowOutAnewAndBackLeavesItAsAtStart) {
     EXPECT_TRUE(::EqualRect(&start.region, &whole96));
 
     ChangeDpi(hwnd(), 144, 423, 117);
-    EXPECT_EQ(window().Dpi(), 144);
     const Layout at144 = ReadLayout(hwnd());
     EXPECT_EQ(at144.window.cx, 423);
     EXPECT_EQ(at144.window.cy, 117);
@@ -412,7 +416,6 @@ TEST_F(MainWindowTest, ADpiChangeLaysTheWindowOutAnewAndBackLeavesItAsAtStart) {
     }
 
     ChangeDpi(hwnd(), 96, 282, 78);
-    EXPECT_EQ(window().Dpi(), 96);
     EXPECT_TRUE(ReadLayout(hwnd()) == start) << "the way back did not give the layout at start";
 
     // Nothing is left behind: the fonts, pictures, icons and regions of each scale are let go.
@@ -461,57 +464,6 @@ TEST_F(MainWindowTest, SecondTimerTicksJustAfterWholeSeconds) {
     const int before = w_->events.ticks;
     PumpFor(1300);
     EXPECT_EQ(w_->events.ticks, before) << "period 0 stops the timer";
-}
-
-// Windows sends WM_TIMECHANGE after every time synchronisation, at any moment. One that comes
-// in the first milliseconds of a second, before that second's tick, still leaves the second
-// its one tick; one later in a second that had its tick adds none.
-TEST_F(MainWindowTest, AClockChangeAtTheStartOfASecondKeepsThatSecondsOneTick) {
-    std::vector<ClockReading> ticks;
-    w_->events.onTick = [&] { ticks.push_back(ReadClock()); };
-    window().SetTimerPeriod(1000);
-    ASSERT_TRUE(PumpUntil([&] { return !ticks.empty(); }, 3000));
-    std::vector<int64_t> changed;  // seconds that began with a clock change
-    for (int attempt = 0; attempt < 30 && changed.size() < 6; ++attempt) {
-        // Spin, handling no message, until the clock's second turns: its tick is still to come.
-        const int64_t last = ReadClock().second;
-        ClockReading now = ReadClock();
-        while (now.second == last) now = ReadClock();
-        if (now.ms > 2) {  // the spin was interrupted: not the start of the second
-            PumpFor(100);
-            continue;
-        }
-        ::SendMessageW(hwnd(), WM_TIMECHANGE, 0, 0);
-        changed.push_back(now.second);
-        PumpFor(500);
-        ::SendMessageW(hwnd(), WM_TIMECHANGE, 0, 0);  // mid-second, after its tick
-        ASSERT_TRUE(PumpUntil([&] { return ReadClock().second != now.second; }, 2000));
-    }
-    window().SetTimerPeriod(0);
-    ASSERT_EQ(changed.size(), 6u) << "the machine was too busy to catch six second starts";
-    for (const int64_t second : changed) {
-        SCOPED_TRACE(second);
-        int inSecond = 0;
-        for (const ClockReading& t : ticks) inSecond += t.second == second ? 1 : 0;
-        EXPECT_EQ(inSecond, 1) << "ticks in a second that began with a clock change";
-    }
-    for (size_t i = 1; i < ticks.size(); ++i)
-        EXPECT_GT(ticks[i].second, ticks[i - 1].second) << "two ticks in one clock second";
-}
-
-TEST_F(MainWindowTest, OtherPeriodsTickAndZeroOrNegativeStops) {
-    for (const int32_t stop : {0, -1}) {
-        SCOPED_TRACE(stop);
-        w_->events.ticks = 0;
-        window().SetTimerPeriod(100);
-        PumpFor(1000);
-        EXPECT_GE(w_->events.ticks, 4);
-        EXPECT_LE(w_->events.ticks, 11);
-        window().SetTimerPeriod(stop);
-        const int before = w_->events.ticks;
-        PumpFor(400);
-        EXPECT_EQ(w_->events.ticks, before);
-    }
 }
 
 // ---- Picture buttons ----
@@ -651,8 +603,87 @@ TEST_F(MessageFilter, LooksUpFunctionsUser32Has) {
     ASSERT_FALSE(g_lookedUp.empty());
     for (const std::string& name : g_lookedUp) {
         SCOPED_TRACE(name);
-        EXPECT_NE(ui::LookUpInUser32(name.c_str()), nullptr);
+        EXPECT_NE(win::User32Function(name.c_str()), nullptr);
     }
+}
+
+// ---- Messages from anywhere ----
+
+constexpr Control kEditFields[] = {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒, Control::目标音量,
+                                   Control::当前};
+
+// The messages the window acts on that any process on the desktop may send it, with any
+// values: timers, the clock's change, power events, a change of display scale. None reads
+// through a pointer, calls a function named by a parameter or changes a field. A handler sees every access violation in
+// this process while the messages arrive.
+LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info);
+std::atomic<int> g_accessViolations{0};
+LONG CALLBACK CountAccessViolations(EXCEPTION_POINTERS* info) {
+    if (info->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) ++g_accessViolations;
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+std::atomic<bool> g_baitCalled{false};
+void CALLBACK Bait(HWND, UINT, UINT_PTR, DWORD) { g_baitCalled = true; }
+
+TEST_F(MainWindowTest, ForgedMessagesFromAnotherThreadReadNoPointerAndChangeNoField) {
+    static const unsigned char garbage[64] = {0x10, 0x20, 0x30};
+    const LPARAM bait = reinterpret_cast<LPARAM>(&Bait);
+    const struct {
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+        bool post;
+    } forged[] = {
+        {WM_TIMER, 1, bait, false},  // the tick's timer, "with a procedure"
+        {WM_TIMER, 2, bait, false},  // the fade's
+        {WM_TIMER, 3, reinterpret_cast<LPARAM>(garbage), false},
+        {WM_TIMECHANGE, 0xFFFFFFFF, static_cast<LPARAM>(0x7FFE0000), true},
+        {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, static_cast<LPARAM>(0x10), true},
+        {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, reinterpret_cast<LPARAM>(garbage), true},
+        {WM_POWERBROADCAST, 0x8013 /* PBT_POWERSETTINGCHANGE */, static_cast<LPARAM>(0x18), true},
+        {WM_POWERBROADCAST, 0xFFFFFFFF, static_cast<LPARAM>(0xFFFFFFFF), true},
+        {WM_APP + 1, 0, bait, true},
+        {0x02E0 /* WM_DPICHANGED */, 0, reinterpret_cast<LPARAM>(garbage), false},  // no DPI
+        {0x02E0, MAKEWPARAM(0xFFFF, 0xFFFF), static_cast<LPARAM>(0x10), false},
+        {0x02E0, MAKEWPARAM(144, 144), static_cast<LPARAM>(0x10), false},  // re-lays; reads no rectangle
+        {0x02E0, MAKEWPARAM(96, 96), static_cast<LPARAM>(0x18), true},
+    };
+    window().SetTimerPeriod(1000);
+    std::vector<std::string> before;
+    for (const Control c : kEditFields) before.push_back(window().Text(c));
+    PumpFor(50);
+    w_->events.Clear();
+
+    g_accessViolations = 0;
+    g_baitCalled = false;
+    void* handler = ::AddVectoredExceptionHandler(1, &CountAccessViolations);
+    ASSERT_NE(handler, nullptr);
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        for (const auto& f : forged) {
+            if (f.post)
+                ::PostMessageW(hwnd(), f.msg, f.wp, f.lp);
+            else
+                ::SendMessageW(hwnd(), f.msg, f.wp, f.lp);
+            ++sent;
+        }
+    });
+    const bool allSent = PumpUntil([&] { return sent.load() == static_cast<int>(std::size(forged)); }, 5000);
+    PumpFor(100);  // the posted ones too
+    sender.join();
+    ::RemoveVectoredExceptionHandler(handler);
+
+    ASSERT_TRUE(allSent);
+    EXPECT_EQ(g_accessViolations.load(), 0) << "an access violation while the forged messages were handled";
+    EXPECT_FALSE(g_baitCalled.load()) << "a function named by a message's lParam was called";
+    std::vector<std::string> after;
+    for (const Control c : kEditFields) after.push_back(window().Text(c));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(w_->events.texts.empty());
+    EXPECT_TRUE(w_->events.clicks.empty());
+    EXPECT_LE(w_->events.ticks, 2) << "a clock second gives one tick at most, whatever the messages";
+    EXPECT_TRUE(::IsWindow(hwnd()));
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(Placement, CentreWindowPutsItMidWidthAndAQuarterDown) {
 
 TEST_F(Placement, FadeRisesFromTwoToOpaque) {
     ASSERT_FALSE(Layered(hwnd()));
-    FadeInWindow(w_->window, 0);
+    FadeInWindow(w_->window);
     EXPECT_TRUE(Layered(hwnd()));
     const int first = AlphaOf(hwnd());
     EXPECT_GE(first, 2);
@@ -132,14 +132,13 @@ TEST_F(Placement, FadeRisesFromTwoToOpaque) {
 }
 
 TEST_F(Placement, SecondFadeDuringAFadeRestartsFromTwoAndBothEndOpaque) {
-    FadeInWindow(w_->window, 0);
-    // 100 ms on, and far enough on that a restart from 2 shows.
-    PumpFor(100);
+    FadeInWindow(w_->window);
+    // Far enough on that a restart from 2 shows.
     PumpUntil([&] { return AlphaOf(hwnd()) >= 40; }, 1000);
     const int midway = AlphaOf(hwnd());
     ASSERT_GE(midway, 40);
     ASSERT_LT(midway, 255) << "the first fade should still be running";
-    FadeInWindow(w_->window, 0);
+    FadeInWindow(w_->window);
     const FadeWatch watch = WatchFade(hwnd(), 2000);
     ASSERT_TRUE(watch.opaque);
     std::string seen;
@@ -155,11 +154,11 @@ TEST_F(Placement, SecondFadeDuringAFadeRestartsFromTwoAndBothEndOpaque) {
 }
 
 TEST_F(Placement, LaterFadeStartsAgainFromTwo) {
-    FadeInWindow(w_->window, 0);
+    FadeInWindow(w_->window);
     ASSERT_TRUE(WatchFade(hwnd(), 2000).opaque);
     ExpectNoFadeThreadsLeft();
     ASSERT_TRUE(Layered(hwnd()));
-    FadeInWindow(w_->window, 0);
+    FadeInWindow(w_->window);
     const int restart = AlphaOf(hwnd());
     EXPECT_GE(restart, 2);
     EXPECT_LE(restart, 12) << "starts again from 2";
@@ -170,14 +169,14 @@ TEST_F(Placement, LaterFadeStartsAgainFromTwo) {
 }
 
 TEST_F(Placement, LargeStepReachesOpaqueInOneStep) {
-    FadeInWindow(w_->window, 300);
+    w_->window.FadeIn(300);
     const FadeWatch watch = WatchFade(hwnd(), 1000);
     ASSERT_TRUE(watch.opaque);
     for (const int a : watch.alphas) EXPECT_TRUE(a == 2 || a == 255) << a;
     ExpectNoFadeThreadsLeft();
 }
 
-TEST(SetWindowAlpha, OutOfRangeAppliesOpaqueAndStyleBecomesLayeredAlone) {
+TEST(SetWindowAlpha, OutOfRangeAppliesOpaqueAndTheStyleGainsLayeredAlone) {
     win::ScopedWindow h(::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, L"Static", L"", WS_POPUP, 0, 0, 50, 50,
                                           nullptr, nullptr, wintest::Module(), nullptr));
     ASSERT_TRUE(h);
@@ -190,7 +189,8 @@ TEST(SetWindowAlpha, OutOfRangeAppliesOpaqueAndStyleBecomesLayeredAlone) {
         ui::SetWindowAlpha(h.get(), 100);
         ui::SetWindowAlpha(h.get(), c.alpha);
         EXPECT_EQ(AlphaOf(h.get()), c.applied);
-        EXPECT_EQ(::GetWindowLongW(h.get(), GWL_EXSTYLE), WS_EX_LAYERED) << "earlier extended styles are replaced";
+        EXPECT_EQ(::GetWindowLongW(h.get(), GWL_EXSTYLE), WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_LAYERED)
+            << "the earlier extended styles are kept";
     }
 }
 

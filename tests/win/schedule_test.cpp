@@ -16,7 +16,6 @@
 
 #include "app/app_context.h"
 #include "app/current_volume_field.h"
-#include "app/exit_routine_rules.h"
 #include "app/schedule_fields.h"
 #include "app/schedule_tick.h"
 #include "app/run_record.h"
@@ -136,12 +135,6 @@ public:
         e_.sets.push_back(level);
         return 0;
     }
-    long SetChannelLevel(uint32_t, float) override { return 0; }
-    long SetMute(bool) override { return 0; }
-    long GetMute(bool& mute) override {
-        mute = false;
-        return 0;
-    }
     std::wstring DeviceId() const override { return e_.device; }
 
 private:
@@ -151,7 +144,6 @@ private:
 class MemorySource final : public AudioEndpointSource {
 public:
     explicit MemorySource(Endpoint& e) : e_(e) {}
-    void BeginAttempt() override {}
     long BindDefault(std::unique_ptr<AudioEndpoint>& endpoint) override {
         if (!e_.present) return static_cast<long>(0x80070490u);  // element not found
         endpoint = std::make_unique<MemoryEndpoint>(e_);
@@ -189,7 +181,7 @@ class ScheduleTick : public ::testing::Test {
 protected:
     void SetUp() override {
         events_.window = &window_;
-        ASSERT_TRUE(window_.Create(wintest::Module(), events_));
+        ASSERT_EQ(window_.Create(wintest::Module(), events_), ui::CreateResult::Running);
         events_.app = &app_;
         app_.runDirectory = folder_.Path();
         app_.settings = SettingsFile(app_.runDirectory);
@@ -445,10 +437,6 @@ TEST_F(ScheduleTick, TheRefreshLeavesTheCaretAndSelectionOfAFieldThatShowsTheVol
 // The program ended right after a scheduled change, by the steps its shutdown takes: the
 // change is on the device, the windows are gone and the volume controller is destroyed (its
 // source closed) at once, with nothing left to wait for.
-void DestroyController();
-std::unique_ptr<VolumeController>* g_controller = nullptr;
-void DestroyController() { g_controller->reset(); }
-
 TEST_F(ScheduleTick, EndingRightAfterAChangeDestroysTheControllerAndTheWindowsAtOnce) {
     const int64_t at = CalendarTimeOfLocal(2030, 1, 1, 6, 45, 0);
     Prepare("6", "45", "0", at);
@@ -460,17 +448,13 @@ TEST_F(ScheduleTick, EndingRightAfterAChangeDestroysTheControllerAndTheWindowsAt
     Tick(at);
     ASSERT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(100)}));
 
-    ExitRoutineList routines;
-    g_controller = &volume_;
-    routines.Register(&DestroyController);
     const auto begun = std::chrono::steady_clock::now();
-    EndRunningParts(window_, routines);
+    EndRunningParts(window_, volume_);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
 
     EXPECT_FALSE(window_.Exists()) << "the windows were not destroyed";
     EXPECT_EQ(volume_, nullptr);
     EXPECT_TRUE(endpoint_.closed) << "the controller's source was not closed";
-    EXPECT_EQ(routines.Size(), 0u);
     EXPECT_LT(took.count(), 500) << "shutdown waited for something";
     EXPECT_EQ(events_.TextsOf(Control::目标音量), std::vector<std::string>{"100"});
     EXPECT_EQ(SettingsFile(folder_.Path()).Read({texts::kKeyTarget}).values.at(0), "100");

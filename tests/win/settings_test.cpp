@@ -612,7 +612,7 @@ protected:
     void SetUp() override {
         events_.window = &window_;
         events_.app = &app_;
-        ASSERT_TRUE(window_.Create(wintest::Module(), events_));
+        ASSERT_EQ(window_.Create(wintest::Module(), events_), ui::CreateResult::Running);
         events_.Clear();
     }
     void UseFolder(const std::wstring& tag) {

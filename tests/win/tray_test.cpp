@@ -64,7 +64,7 @@ protected:
         ASSERT_FALSE(icon_.empty());
     }
     void TearDown() override { g_shell = nullptr; }
-    void Show() { tray_.Set(&icon_, &tip_); }
+    void Show() { tray_.Show(icon_, tip_); }
 
     StandInShell shell_;
     TestWindow w_;
@@ -96,12 +96,10 @@ TEST_F(Tray, ARefusedIconIsOfferedAgainAtEachRetryUntilTheShellTakesIt) {
         int retries = 0;
         while (!shell_.iconUp && retries < 10) {
             EXPECT_TRUE(tray_.Shown()) << "the icon is still wanted";
-            EXPECT_FALSE(tray_.InNotificationArea());
             tray_.RetryIfMissing();
             ++retries;
         }
         EXPECT_TRUE(shell_.iconUp);
-        EXPECT_TRUE(tray_.InNotificationArea());
         EXPECT_EQ(retries, c.retriesUntilUp);
         const size_t calls = shell_.calls.size();
         tray_.RetryIfMissing();
@@ -131,7 +129,6 @@ TEST_F(Tray, AChangeOfAnIconTheShellLostAddsItAgain) {
     shell_.calls.clear();
     Show();
     EXPECT_TRUE(shell_.iconUp);
-    EXPECT_TRUE(tray_.InNotificationArea());
     EXPECT_EQ(shell_.calls, (std::vector<DWORD>{NIM_MODIFY, NIM_ADD}));
 }
 
@@ -144,10 +141,8 @@ TEST_F(Tray, ANewNotificationAreaGetsTheIconOrLeavesItToTheRetries) {
     shell_.refusals = 2;    // and the new one is not ready at once
     tray_.Restore();
     EXPECT_FALSE(shell_.iconUp);
-    EXPECT_FALSE(tray_.InNotificationArea());
     tray_.RetryIfMissing();
     EXPECT_TRUE(shell_.iconUp);
-    EXPECT_TRUE(tray_.InNotificationArea());
 }
 
 // The icon handed to the shell has the system's small-icon size for the DPI.
@@ -157,7 +152,7 @@ TEST_F(Tray, TheIconHasTheSmallIconSizeOfTheDpi) {
     } cases[] = {{96, 16}, {120, 20}, {144, 24}, {168, 28}, {192, 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE("dpi " + std::to_string(c.dpi));
-        tray_.Set(&icon_, &tip_, c.dpi);
+        tray_.Show(icon_, tip_, c.dpi);
         ASSERT_TRUE(shell_.iconUp);
         EXPECT_EQ(shell_.iconSize, c.size);
     }

@@ -67,7 +67,7 @@ protected:
 TEST_F(ControllerOnCoreAudio, SetVolumeThenGetVolumeRoundTrips) {
     const auto before = Endpoint().GetCounters();
     VolumeController controller;
-    EXPECT_EQ(controller.SetVolume(57, 0, false), 0);
+    EXPECT_EQ(controller.SetMasterVolume(57), 0);
     EXPECT_EQ(Endpoint().Level(Device::A), 0.569999992847f);
     const auto sets = Sets();
     ASSERT_EQ(sets.size(), 1u);
@@ -91,47 +91,21 @@ TEST_F(ControllerOnCoreAudio, SetVolumeThenGetVolumeRoundTrips) {
     EXPECT_EQ(c.registeredCallbacks, 1);
 }
 
-TEST_F(ControllerOnCoreAudio, SetVolumeClampsAndAddressesChannelsFromOne) {
-    struct Case {
-        int32_t volume, channel;
-        bool perChannel;
-        int32_t result;
-        int recordedChannel;  // -2: nothing recorded
+TEST_F(ControllerOnCoreAudio, SetMasterVolumeClampsToWholePercents) {
+    const struct {
+        int32_t volume;
         float level;
-    };
-    const Case cases[] = {
-        {-5, 0, false, 0, -1, 0.0f},
-        {250, 0, false, 0, -1, 1.0f},
-        {40, 1, true, 0, 0, 0.4f},
-        {101, 2, true, 0, 1, 1.0f},
-        {40, 0, true, kInvalidArg, -2, 0.0f},  // channel 0xFFFFFFFF, passed on unchecked
-        {40, 3, true, kInvalidArg, -2, 0.0f},  // the endpoint has two channels
-    };
+    } cases[] = {{-5, 0.0f}, {250, 1.0f}, {40, 0.4f}};
     VolumeController controller;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.volume << " ch " << c.channel << " per " << c.perChannel);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume);
         const std::uint64_t before = Endpoint().SetCount();
-        EXPECT_EQ(controller.SetVolume(c.volume, c.channel, c.perChannel), c.result);
+        EXPECT_EQ(controller.SetMasterVolume(c.volume), 0);
         const auto sets = Endpoint().SetsSince(before);
-        if (c.recordedChannel == -2) {
-            EXPECT_TRUE(sets.empty());
-            continue;
-        }
         ASSERT_EQ(sets.size(), 1u);
-        EXPECT_EQ(sets[0].channel, c.recordedChannel);
+        EXPECT_EQ(sets[0].channel, -1) << "the master level";
         EXPECT_EQ(sets[0].level, c.level);
     }
-    EXPECT_EQ(Endpoint().ChannelLevel(Device::A, 1), 1.0f);
-}
-
-TEST_F(ControllerOnCoreAudio, MuteIsSetAndRead) {
-    VolumeController controller;
-    EXPECT_FALSE(controller.GetMute());
-    EXPECT_EQ(controller.SetMute(true), 0);
-    EXPECT_TRUE(Endpoint().Muted(Device::A));
-    EXPECT_TRUE(controller.GetMute());
-    Endpoint().SetMuted(Device::A, false);
-    EXPECT_FALSE(controller.GetMute());
 }
 
 TEST_F(ControllerOnCoreAudio, WithoutADeviceEveryOperationRetriesUntilOneAppears) {
@@ -139,19 +113,16 @@ TEST_F(ControllerOnCoreAudio, WithoutADeviceEveryOperationRetriesUntilOneAppears
     VolumeController controller;
     const auto before = Endpoint().GetCounters();
     EXPECT_EQ(controller.GetVolume(), -1);
-    EXPECT_EQ(controller.SetVolume(30, 0, false), -1);
-    EXPECT_EQ(controller.SetMute(true), -1);
-    EXPECT_FALSE(controller.GetMute());
+    EXPECT_EQ(controller.SetMasterVolume(30), -1);
     EXPECT_EQ(controller.Initialize(), static_cast<long>(0x80070490u));
     const auto after = Endpoint().GetCounters();
-    EXPECT_EQ(after.getDefaultEndpoint - before.getDefaultEndpoint, 5) << "every operation tries again";
+    EXPECT_EQ(after.getDefaultEndpoint - before.getDefaultEndpoint, 3) << "every operation tries again";
     EXPECT_TRUE(Sets().empty());
-    EXPECT_FALSE(Endpoint().Muted(Device::A));
 
     Endpoint().SetNoDevice(false);
     Endpoint().SetLevel(Device::A, 0.42f);
     EXPECT_EQ(controller.GetVolume(), 42);
-    EXPECT_EQ(controller.SetVolume(43, 0, false), 0);
+    EXPECT_EQ(controller.SetMasterVolume(43), 0);
     EXPECT_EQ(Endpoint().Level(Device::A), 0.43f);
 }
 
@@ -170,7 +141,7 @@ TEST_F(ControllerOnCoreAudio, RemovedDeviceIsFollowedByTheFailingCall) {
     EXPECT_EQ(shown.percent, 30);
     EXPECT_EQ(Endpoint().GetCounters().getMasterLevel - before.getMasterLevel, 2) << "A failed, B answered";
     EXPECT_EQ(controller.ReapplyVolume(shown), 0) << "read from B, set on B";
-    EXPECT_EQ(controller.SetVolume(70, 0, false), 0);
+    EXPECT_EQ(controller.SetMasterVolume(70), 0);
     Endpoint().SetHoldNotifications(false);
 
     const auto sets = Sets();
@@ -194,7 +165,7 @@ TEST_F(ControllerOnCoreAudio, RemovedDeviceIsFollowedOnItsNotification) {
     EXPECT_EQ(controller.GetVolume(), 30);
     EXPECT_EQ(Endpoint().GetCounters().getMasterLevel - before.getMasterLevel, 1)
         << "the notification let go of A before any call on it";
-    EXPECT_EQ(controller.SetVolume(30, 0, false), 0);
+    EXPECT_EQ(controller.SetMasterVolume(30), 0);
     const auto sets = Sets();
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].device, Device::B);
@@ -222,7 +193,7 @@ TEST_F(ControllerOnCoreAudio, DefaultDeviceChangeIsFollowed) {
     ASSERT_TRUE(Endpoint().WaitForNotifications());
 
     EXPECT_EQ(controller.GetVolume(), 30);
-    EXPECT_EQ(controller.SetVolume(80, 0, false), 0);
+    EXPECT_EQ(controller.SetMasterVolume(80), 0);
     EXPECT_EQ(Endpoint().Level(Device::B), 0.8f);
     EXPECT_EQ(Endpoint().Level(Device::A), 0.5f);
 
@@ -256,7 +227,7 @@ TEST_F(ControllerOnCoreAudio, AFailedReadIsUnknownAndNothingIsReapplied) {
     for (int tick = 0; tick < 3; ++tick) {
         EXPECT_EQ(controller.ReapplyVolume(controller.ReadVolume()), -1);
         if (tick == 1) {
-            EXPECT_EQ(controller.SetVolume(37, 0, false), 0);
+            EXPECT_EQ(controller.SetMasterVolume(37), 0);
         }
     }
     Endpoint().SetReadFails(false);
@@ -281,7 +252,7 @@ TEST_F(ControllerOnCoreAudio, AfterTheAudioServiceRestartedTheEnumeratorIsMadeAn
     ASSERT_EQ(before.registeredCallbacks, 1);
 
     Endpoint().RestartService(kServiceNotRunning);
-    EXPECT_EQ(controller.SetVolume(30, 0, false), kServiceNotRunning);
+    EXPECT_EQ(controller.SetMasterVolume(30), kServiceNotRunning);
     EXPECT_EQ(controller.GetVolume(), -1) << "bound through the old enumerator";
     EXPECT_FALSE(controller.RenewIfBindingKeepsFailing());
     EXPECT_EQ(controller.GetVolume(), -1);
@@ -298,7 +269,7 @@ TEST_F(ControllerOnCoreAudio, AfterTheAudioServiceRestartedTheEnumeratorIsMadeAn
     ASSERT_TRUE(Endpoint().WaitForNotifications()) << "nobody hears the devices";
     EXPECT_EQ(controller.GetVolume(), 25) << "the new default went unnoticed";
     EXPECT_EQ(controller.BoundDevice(), DeviceId(Device::B));
-    EXPECT_EQ(controller.SetVolume(30, 0, false), 0);
+    EXPECT_EQ(controller.SetMasterVolume(30), 0);
     const auto sets = Sets();
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].device, Device::B);
@@ -367,7 +338,7 @@ TEST_F(ControllerOnCoreAudio, ALevelReadIsReappliedOnlyOnTheDeviceItCameFrom) {
             EXPECT_EQ(next.percent, 64) << "the next read is the new default's";
             EXPECT_EQ(controller.ReapplyVolume(next), 0);
             EXPECT_EQ(Endpoint().Level(Device::B), 0.64f);
-            EXPECT_EQ(controller.SetVolume(57, 0, false), 0);
+            EXPECT_EQ(controller.SetMasterVolume(57), 0);
             EXPECT_EQ(Endpoint().Level(Device::B), 0.569999992847f) << "a new volume goes to the default";
             EXPECT_EQ(Endpoint().Level(Device::A), 0.3f);
         }
@@ -383,7 +354,7 @@ TEST_F(ControllerOnCoreAudio, ATargetSetAsTheDeviceGoesAwayLandsOnTheNewDefault)
     Endpoint().SetHoldNotifications(true);
     Endpoint().SetRemoved(Device::A, true);
     const std::uint64_t before = Endpoint().SetCount();
-    EXPECT_EQ(controller.SetVolume(37, 0, false), 0);
+    EXPECT_EQ(controller.SetMasterVolume(37), 0);
     Endpoint().SetHoldNotifications(false);
     const auto sets = Endpoint().SetsSince(before);
     ASSERT_EQ(sets.size(), 1u);
@@ -395,7 +366,7 @@ TEST_F(ControllerOnCoreAudio, ATargetSetAsTheDeviceGoesAwayLandsOnTheNewDefault)
 TEST_F(ControllerOnCoreAudio, EndingReleasesEverything) {
     {
         VolumeController controller;
-        ASSERT_EQ(controller.SetVolume(20, 0, false), 0);
+        ASSERT_EQ(controller.SetMasterVolume(20), 0);
         ASSERT_EQ(controller.GetVolume(), 20);
         const auto during = Endpoint().GetCounters();
         EXPECT_EQ(during.liveObjects, 2) << "the enumerator and the volume object; the device is let go";
@@ -419,7 +390,7 @@ TEST(ControllerComLifetime, TheControllerLeavesTheThreadsComAsItFoundIt) {
                 VolumeController controller;
                 if (binds) {
                     ASSERT_EQ(controller.GetVolume(), 50);
-                    ASSERT_EQ(controller.SetVolume(30, 0, false), 0);
+                    ASSERT_EQ(controller.SetMasterVolume(30), 0);
                 }
             }
             ASSERT_TRUE(ComInitialised()) << "the controller ended the thread's COM";
@@ -460,7 +431,7 @@ TEST_F(ControllerOnCoreAudio, ReadsAndSetsStayRightWhileDevicesChange) {
         const VolumeReading r = controller.ReadVolume();
         if (r.percent != 60) wrongReads.push_back(r.percent);
         controller.ReapplyVolume(r);
-        const int32_t set = controller.SetVolume(60, 0, false);
+        const int32_t set = controller.SetMasterVolume(60);
         if (set != 0 && badSets++ == 0) firstBadSet = set;
     }
     stop = true;

@@ -26,6 +26,12 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
 
 void PumpFor(DWORD ms) { PumpUntil(nullptr, ms); }
 
+WindowState ShownState(HWND window) {
+    if (::IsIconic(window)) return WindowState::Minimized;
+    if (::IsZoomed(window)) return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
 std::vector<std::string> RecordingEvents::TextsOf(ui::Control field) const {
     std::vector<std::string> out;
     for (const TextEvent& e : texts)

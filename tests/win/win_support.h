@@ -23,6 +23,9 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms);
 // Dispatches this thread's messages for ms milliseconds.
 void PumpFor(DWORD ms);
 
+// The state a window shows: minimized, maximized or else normal.
+WindowState ShownState(HWND window);
+
 // One text-changed event as the handler saw it.
 struct TextEvent {
     ui::Control field;
@@ -50,7 +53,10 @@ public:
     }
     std::vector<std::string> TextsOf(ui::Control field) const;
 
-    void OnCreated() override { ++created; }
+    bool OnCreated() override {
+        ++created;
+        return true;
+    }
     void OnTextChanged(ui::Control field) override;
     void OnClicked(ui::Control button) override { clicks.push_back(button); }
     void OnTick() override;
@@ -71,7 +77,7 @@ HINSTANCE Module();
 struct TestWindow {
     TestWindow() {
         events.window = &window;
-        created = window.Create(Module(), events);
+        created = window.Create(Module(), events) == ui::CreateResult::Running;
     }
     RecordingEvents events;  // outlives the window, which reports its destruction
     ui::MainWindow window;

@@ -165,7 +165,7 @@ TEST_F(WindowLook, NoLabelPaintsOverTheBorderOfABoxAt100And150Percent) {
     for (const int dpi : {96, 144}) {
         SCOPED_TRACE("DPI " + std::to_string(dpi));
         if (dpi != 96) ChangeDpi(dpi);
-        ASSERT_EQ(window().Dpi(), dpi);
+        ASSERT_EQ(window().Width(), dpi == 96 ? 282 : 423) << "laid out for the DPI";
         // Every label reaches into or up to a box: the test looks where a label could spoil one.
         for (const Control e : kEdits) {
             const std::string name = "box #" + std::to_string(static_cast<int>(e) + 1);

@@ -1,89 +1,14 @@
+#include "ui/ico_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "ui/blend_rules.h"
-#include "ui/ico_rules.h"
-
 namespace kelvaro::ui {
 namespace {
 
-// ---------------------------------------------------------------------------------------
-// Blending the buttons' pictures over the window's background.
-
-TEST(BlendChannel, WeighsBothColoursByAlphaAndRoundsToNearest) {
-    const struct {
-        uint8_t over, under, alpha, expected;
-    } cases[] = {
-        {200, 10, 255, 200},  // opaque: the picture alone
-        {200, 10, 0, 10},     // transparent: the background alone
-        {255, 0, 128, 128},   // 255 * 128 / 255 = 128 exactly
-        {0, 255, 128, 127},   // 255 * 127 / 255 = 127 exactly
-        {100, 0, 128, 50},    // 50.196... rounds down
-        {101, 0, 128, 51},    // 50.698... rounds up
-        {1, 0, 128, 1},       // 0.502 rounds up
-        {1, 0, 127, 0},       // 0.498 rounds down
-        {255, 255, 77, 255},  // the same colour either way keeps it
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(BlendChannel(c.over, c.under, c.alpha), c.expected)
-            << int(c.over) << " over " << int(c.under) << " at " << int(c.alpha);
-}
-
-TEST(BlendOverBackground, GivesOpaqueBgrxPixelsInOrder) {
-    const std::vector<uint8_t> rgba = {
-        0x11, 0x22, 0x33, 255,  // opaque: its own colour
-        0xFF, 0x00, 0x00, 0,    // transparent: the background
-        0xFF, 0xFF, 0xFF, 128,  // half over the background
-    };
-    const Rgb bg{0x10, 0x80, 0xF0};
-    const std::vector<uint32_t> out = BlendOverBackground(rgba, bg);
-    ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0], 0xFF112233u) << std::hex << out[0];  // red in bits 16..23, blue lowest
-    EXPECT_EQ(out[1], 0xFF1080F0u) << std::hex << out[1];
-    EXPECT_EQ(out[2], 0xFF000000u | (uint32_t{BlendChannel(0xFF, 0x10, 128)} << 16) |
-                          (uint32_t{BlendChannel(0xFF, 0x80, 128)} << 8) | BlendChannel(0xFF, 0xF0, 128))
-        << std::hex << out[2];
-    EXPECT_EQ(BlendOverBackground({1, 2, 3, 4, 5, 6}, bg).size(), 1u) << "a trailing partial pixel is left out";
-    EXPECT_TRUE(BlendOverBackground({}, bg).empty());
-}
-
-// ---------------------------------------------------------------------------------------
-// Making a picture of one size from the art of the nearest larger one.
-
-std::vector<uint8_t> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    std::vector<uint8_t> px;
-    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {r, g, b, a});
-    return px;
-}
-
-TEST(ResampleRgba, AveragesTheCoveredAreaWeightedByAlpha) {
-    // 2 x 2 to 1 x 1: the mean of four.
-    EXPECT_EQ(ResampleRgba({0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}, 2, 2, 1, 1),
-              (std::vector<uint8_t>{128, 128, 128, 255}));
-    // A transparent pixel lends no colour, only its lack of alpha: red stays pure red at half.
-    EXPECT_EQ(ResampleRgba({255, 0, 0, 255, 0, 255, 0, 0}, 2, 1, 1, 1), (std::vector<uint8_t>{255, 0, 0, 128}));
-    // All transparent: 0, 0, 0, 0.
-    EXPECT_EQ(ResampleRgba(Solid(4, 4, 9, 9, 9, 0), 4, 4, 3, 3), Solid(3, 3, 0, 0, 0, 0));
-    // A solid colour stays that colour at any size, smaller or larger.
-    EXPECT_EQ(ResampleRgba(Solid(45, 45, 10, 20, 30, 255), 45, 45, 34, 34), Solid(34, 34, 10, 20, 30, 255));
-    EXPECT_EQ(ResampleRgba(Solid(60, 60, 10, 20, 30, 200), 60, 60, 75, 75), Solid(75, 75, 10, 20, 30, 200));
-    // 3 to 2 along a row: each new pixel takes one old pixel whole and half of the middle one.
-    EXPECT_EQ(ResampleRgba({0, 0, 0, 255, 90, 90, 90, 255, 240, 240, 240, 255}, 3, 1, 2, 1),
-              (std::vector<uint8_t>{30, 30, 30, 255, 190, 190, 190, 255}));
-}
-
-TEST(ResampleRgba, KeepsTheSameSizeAndRefusesWhatIsNoPicture) {
-    const std::vector<uint8_t> px = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(ResampleRgba(px, 2, 1, 2, 1), px);
-    EXPECT_TRUE(ResampleRgba(px, 2, 2, 1, 1).empty()) << "fewer pixels than the size";
-    EXPECT_TRUE(ResampleRgba(px, 2, 1, 0, 1).empty());
-    EXPECT_TRUE(ResampleRgba(px, 0, 1, 1, 1).empty());
-}
-
-// ---------------------------------------------------------------------------------------
 // Finding the image of one size in an ICO file.
 
 struct Entry {
@@ -106,7 +31,7 @@ std::vector<uint8_t> Ico(const std::vector<Entry>& entries, size_t tail, uint16_
     return b;
 }
 
-TEST(FindIcoImage, TakesTheEntryOfTheSizeWhoseDataLiesInTheFile) {
+TEST(FindIcoImageAtLeast, TakesOnlyAnEntryWhoseDataLiesInTheFile) {
     // Header 6 + two entries 32: data starts at 38.
     const struct {
         const char* what;
@@ -116,9 +41,9 @@ TEST(FindIcoImage, TakesTheEntryOfTheSizeWhoseDataLiesInTheFile) {
     } cases[] = {
         {"the second entry of two", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 32, 48, 20},
         {"the first entry of two", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 16, 38, 10},
-        {"no entry of that size", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 48, {}, {}},
+        {"no entry of that size or larger: the largest", Ico({{16, 16, 10, 38}, {32, 32, 20, 48}}, 30), 48, 48, 20},
         {"width byte 0 means 256", Ico({{0, 0, 4, 22}}, 4), 256, 22, 4},
-        {"width and height must both match", Ico({{32, 16, 4, 22}}, 4), 32, {}, {}},
+        {"a picture that is not square", Ico({{32, 16, 4, 22}}, 4), 32, {}, {}},
         {"data ending exactly at the end", Ico({{32, 32, 8, 22}}, 8), 32, 22, 8},
         {"data running one byte past the end", Ico({{32, 32, 9, 22}}, 8), 32, {}, {}},
         {"an offset past the end", Ico({{32, 32, 1, 4000}}, 8), 32, {}, {}},
@@ -128,7 +53,7 @@ TEST(FindIcoImage, TakesTheEntryOfTheSizeWhoseDataLiesInTheFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto image = FindIcoImage(c.file.data(), c.file.size(), c.size);
+        const auto image = FindIcoImageAtLeast(c.file.data(), c.file.size(), c.size);
         ASSERT_EQ(image.has_value(), c.offset.has_value());
         if (!image) continue;
         EXPECT_EQ(image->offset, *c.offset);
@@ -136,15 +61,16 @@ TEST(FindIcoImage, TakesTheEntryOfTheSizeWhoseDataLiesInTheFile) {
     }
 }
 
-TEST(FindIcoImage, ADirectoryLongerThanTheFileEndsTheSearch) {
+TEST(FindIcoImageAtLeast, ADirectoryLongerThanTheFileEndsTheSearch) {
     std::vector<uint8_t> file = Ico({{16, 16, 4, 38}, {32, 32, 4, 42}}, 8);
     file[4] = 5;  // five entries claimed, two there
-    EXPECT_FALSE(FindIcoImage(file.data(), file.size(), 48).has_value());
-    EXPECT_TRUE(FindIcoImage(file.data(), file.size(), 32).has_value()) << "entries before the cut still count";
+    EXPECT_FALSE(FindIcoImageAtLeast(file.data(), file.size(), 48).has_value());
+    EXPECT_TRUE(FindIcoImageAtLeast(file.data(), file.size(), 32).has_value())
+        << "an entry of the size before the cut still counts";
     file.resize(20);  // the file ends inside the first entry
-    EXPECT_FALSE(FindIcoImage(file.data(), file.size(), 16).has_value());
-    EXPECT_FALSE(FindIcoImage(file.data(), 5, 16).has_value()) << "shorter than the header";
-    EXPECT_FALSE(FindIcoImage(nullptr, 100, 16).has_value());
+    EXPECT_FALSE(FindIcoImageAtLeast(file.data(), file.size(), 16).has_value());
+    EXPECT_FALSE(FindIcoImageAtLeast(file.data(), 5, 16).has_value()) << "shorter than the header";
+    EXPECT_FALSE(FindIcoImageAtLeast(nullptr, 100, 16).has_value());
 }
 
 // The exe's icon group and images put together again as the ICO file they came from.
@@ -164,7 +90,7 @@ TEST(IcoFileFromGroup, GivesTheFileWithOffsetsInPlaceOfIds) {
                                            16, 16, 0, 0, 1, 0, 32, 0, 2, 0, 0, 0, 41, 0, 0, 0,
                                            0xA1, 0xA2, 0xA3, 0xB1, 0xB2};
     EXPECT_EQ(file, expected);
-    const auto found = FindIcoImage(file.data(), file.size(), 16);
+    const auto found = FindIcoImageAtLeast(file.data(), file.size(), 16);
     ASSERT_TRUE(found.has_value()) << "the file reads back";
     EXPECT_EQ(found->offset, 41u);
 

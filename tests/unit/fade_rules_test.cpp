@@ -23,7 +23,6 @@ std::vector<int32_t> RunChain(FadeState& fade) {
 TEST(FadeState, DefaultStepAppliesSevenToTwoFiftyTwoThenOpaque) {
     FadeState fade;
     fade.Start(0);
-    EXPECT_EQ(fade.Alpha(), 2);
     const std::vector<int32_t> alphas = RunChain(fade);
     ASSERT_EQ(alphas.size(), 51u);
     EXPECT_EQ(alphas[0], 7);
@@ -32,13 +31,11 @@ TEST(FadeState, DefaultStepAppliesSevenToTwoFiftyTwoThenOpaque) {
     EXPECT_EQ(alphas[50], 257);
     EXPECT_EQ(AlphaToApply(alphas[49]), 252);
     EXPECT_EQ(AlphaToApply(alphas[50]), 255);
-    EXPECT_EQ(fade.Alpha(), 257);  // left as computed
     EXPECT_FALSE(fade.Advance().has_value());
 }
 
 struct StepCase {
     int32_t step;
-    int32_t effectiveStep;
     std::size_t advances;  // steps that change the alpha before one finds it opaque
     int32_t lastAlpha;
 };
@@ -51,7 +48,6 @@ TEST_P(FadeStepTest, EndsOnceOpaque) {
     const StepCase& c = GetParam();
     FadeState fade;
     fade.Start(c.step);
-    EXPECT_EQ(fade.Step(), c.effectiveStep);
     const std::vector<int32_t> alphas = RunChain(fade);
     ASSERT_EQ(alphas.size(), c.advances) << "step " << c.step;
     EXPECT_EQ(alphas.back(), c.lastAlpha) << "step " << c.step;
@@ -61,12 +57,11 @@ TEST_P(FadeStepTest, EndsOnceOpaque) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FadeStepTest,
-    ::testing::Values(StepCase{5, 5, 51, 257}, StepCase{0, 5, 51, 257}, StepCase{-3, 5, 51, 257},
-                      StepCase{std::numeric_limits<int32_t>::min(), 5, 51, 257}, StepCase{1, 1, 253, 255},
-                      StepCase{253, 253, 1, 255}, StepCase{252, 252, 2, 506}, StepCase{300, 300, 1, 302},
+    ::testing::Values(StepCase{5, 51, 257}, StepCase{0, 51, 257}, StepCase{-3, 51, 257},
+                      StepCase{std::numeric_limits<int32_t>::min(), 51, 257}, StepCase{1, 253, 255},
+                      StepCase{253, 1, 255}, StepCase{252, 2, 506}, StepCase{300, 1, 302},
                       // 2 + INT32_MAX would wrap to a negative alpha and the fade would not end.
-                      StepCase{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), 1,
-                               std::numeric_limits<int32_t>::max()}));
+                      StepCase{std::numeric_limits<int32_t>::max(), 1, std::numeric_limits<int32_t>::max()}));
 
 TEST(FadeState, NothingToDoBeforeAnyStart) {
     FadeState fade;
@@ -78,7 +73,6 @@ TEST(FadeState, LaterStartBeginsAgainFromTwo) {
     fade.Start(0);
     RunChain(fade);
     fade.Start(0);
-    EXPECT_EQ(fade.Alpha(), 2);
     EXPECT_EQ(fade.Advance(), std::optional<int32_t>(7));
 }
 
@@ -91,7 +85,7 @@ TEST(FadeState, SecondStartDuringAFadeGoesOnFromTwoToOpaque) {
     ASSERT_EQ(alphas.size(), 51u);
     EXPECT_EQ(alphas.front(), 7);
     EXPECT_EQ(alphas.back(), 257);
-    EXPECT_EQ(AlphaToApply(fade.Alpha()), 255);
+    EXPECT_EQ(AlphaToApply(alphas.back()), 255);
 }
 
 TEST(AlphaToApply, OutOfRangeBecomesOpaque) {

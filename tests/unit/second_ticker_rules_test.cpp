@@ -1,4 +1,4 @@
-#include "ui/window_rules.h"
+#include "ui/second_ticker_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/msgbox_rules.h"
+#include "ui/centring_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,40 @@
 
 namespace kelvaro {
 namespace {
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+struct ShareCase {
+    int32_t screen;
+    int32_t window;
+    int32_t half;     // CentredOrigin
+    int32_t quarter;  // QuarterTop
+};
+
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.screen << " over " << c.window; }
+
+class CentringTest : public ::testing::TestWithParam<ShareCase> {};
+
+TEST_P(CentringTest, TruncatesTowardZero) {
+    const ShareCase& c = GetParam();
+    EXPECT_EQ(CentredOrigin(c.screen, c.window), c.half) << c.screen << " - " << c.window;
+    EXPECT_EQ(QuarterTop(c.screen, c.window), c.quarter) << c.screen << " - " << c.window;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, CentringTest,
+    ::testing::Values(ShareCase{1920, 282, 819, 409},  // main window: left 819
+                      ShareCase{1080, 78, 501, 250},   // main window: top 250
+                      ShareCase{1921, 282, 819, 409},  // odd free width: 819.5 -> 819
+                      ShareCase{282, 282, 0, 0},       // screen exactly as wide as the window
+                      ShareCase{281, 282, 0, 0},       // -0.5 and -0.25 -> 0
+                      ShareCase{280, 283, -1, 0},      // -1.5 -> -1, -0.75 -> 0
+                      ShareCase{1000, 1007, -3, -1},   // -3.5 -> -3, -1.75 -> -1
+                      ShareCase{0, 8, -4, -2},
+                      // The difference of the extremes does not fit 32 bits; the share does.
+                      ShareCase{kMax, kMin, kMax, 1073741823}, ShareCase{kMin, kMax, -kMax, -1073741823}));
+
 
 TEST(RoundHalfAwayFromZero, RoundsHalvesOutward) {
     const struct {

@@ -1,4 +1,4 @@
-#include "ui/msgbox_rules.h"
+#include "ui/centring_rules.h"
 
 #include <cmath>
 #include <limits>
@@ -14,6 +14,14 @@ int32_t CentredOver(int32_t origin, int32_t span, int32_t extent) {
 }
 
 }  // namespace
+
+int32_t CentredOrigin(int32_t screen, int32_t window) {
+    return static_cast<int32_t>((static_cast<int64_t>(screen) - window) / 2);
+}
+
+int32_t QuarterTop(int32_t screen, int32_t window) {
+    return static_cast<int32_t>((static_cast<int64_t>(screen) - window) / 4);
+}
 
 int32_t RoundHalfAwayFromZero(double value) {
     if (std::isnan(value)) return 0;
