@@ -508,7 +508,9 @@ TEST_P(ShellSecondStart, IsToldAnInstanceRunsAndEndsWithoutShowingItsWindow) {
     EXPECT_TRUE(InstanceEventExists()) << "the first instance holds the event as before";
     EXPECT_EQ(::IsWindowVisible(firstMain) != 0, !c.firstHidden) << "the first instance keeps its state";
     if (c.firstComesForward) {
-        EXPECT_EQ(::GetForegroundWindow(), firstMain) << "the first instance's window was not brought forward";
+        // The activation reaches the screen's focus a moment later on a busy machine.
+        EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == firstMain; }, 1000ms))
+            << "the first instance's window was not brought forward: " << ::GetForegroundWindow();
     } else {
         // Neither instance takes the foreground. (Where it goes when the notice closes is the
         // system's: under load Wine's X focus sometimes falls back to the desktop.)
