@@ -15,29 +15,16 @@
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "volume/volume_controller.h"
+#include "win/scoped.h"
 
 namespace kelvaro {
 namespace {
 
-// The GUI thread's apartment, for the shell and Core Audio: for as long as the program runs
-// (a failed OleInitialize is not undone).
-class OleApartment {
-public:
-    OleApartment() : hr_(::OleInitialize(nullptr)) {}
-    ~OleApartment() {
-        if (SUCCEEDED(hr_)) ::OleUninitialize();
-    }
-    OleApartment(const OleApartment&) = delete;
-    OleApartment& operator=(const OleApartment&) = delete;
-
-private:
-    HRESULT hr_;
-};
-
 // What one run of the program owns. Its members are made in the order of start-up and let go
 // in the reverse: COM outlives everything that uses it.
 struct Program {
-    OleApartment com;
+    // The GUI thread's apartment, for the shell and Core Audio, for as long as the program runs.
+    win::ScopedApartment com{::OleInitialize(nullptr), &::OleUninitialize};
     std::unique_ptr<VolumeController> volume = std::make_unique<VolumeController>();
     ui::MainWindow window;
     ui::TrayIcon tray;

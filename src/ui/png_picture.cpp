@@ -10,24 +10,10 @@
 #include "ui/dpi_rules.h"
 #include "ui/resource_ids.h"
 #include "win/resource_bytes.h"
+#include "win/scoped.h"
 
 namespace kelvaro::ui {
 namespace {
-
-// COM on this thread for as long as a decoding needs it: the program's GUI thread has it
-// already (this only counts once more), a thread without it gets it for the decoding.
-class ComForThisThread {
-public:
-    ComForThisThread() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComForThisThread() {
-        if (SUCCEEDED(hr_)) ::CoUninitialize();
-    }
-    ComForThisThread(const ComForThisThread&) = delete;
-    ComForThisThread& operator=(const ComForThisThread&) = delete;
-
-private:
-    HRESULT hr_;
-};
 
 // Pictures larger than this are none of the program's.
 constexpr UINT kLargestPicture = 1024;
@@ -36,7 +22,9 @@ constexpr UINT kLargestPicture = 1024;
 
 bool DecodePng(const void* data, size_t size, std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!data || size == 0 || size > 0x7FFFFFFF) return false;
-    ComForThisThread com;
+    // COM on this thread for as long as the decoding needs it: the program's GUI thread has it
+    // already (this only counts once more), a thread without it gets it for the decoding.
+    win::ScopedApartment com(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), &::CoUninitialize);
     win::ComPtr<IWICImagingFactory> factory;
     // The factory of Vista and later (CLSID_WICImagingFactory1, which Windows 8's second form
     // does not replace here).

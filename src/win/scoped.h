@@ -129,4 +129,22 @@ private:
     HDC dc_;
 };
 
+// A COM apartment this thread entered: `entered` is what CoInitializeEx or OleInitialize gave,
+// `leave` the matching CoUninitialize or OleUninitialize, called only when entering succeeded
+// (S_FALSE, already in the apartment, counts once more and is left once too).
+class ScopedApartment {
+public:
+    using Leave = void(WINAPI*)();
+    ScopedApartment(HRESULT entered, Leave leave) noexcept : hr_(entered), leave_(leave) {}
+    ~ScopedApartment() {
+        if (SUCCEEDED(hr_)) leave_();
+    }
+    ScopedApartment(const ScopedApartment&) = delete;
+    ScopedApartment& operator=(const ScopedApartment&) = delete;
+
+private:
+    HRESULT hr_;
+    Leave leave_;
+};
+
 }  // namespace kelvaro::win
