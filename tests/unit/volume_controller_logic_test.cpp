@@ -549,6 +549,7 @@ TEST_F(VolumeControllerLogic, EndingReleasesTheBindingThenClosesTheSourceOnce) {
 TEST_F(VolumeControllerLogic, NotificationsFromAnotherThreadLetTheBindingGoSafely) {
     w.defaultDevice = nullptr;  // starts unbound
     std::atomic<bool> go{false}, done{false};
+    std::atomic<int> moves{0};
     int unexpected = 0;
     w.a.level = 0.2f;
     w.b.level = 0.8f;
@@ -560,11 +561,15 @@ TEST_F(VolumeControllerLogic, NotificationsFromAnotherThreadLetTheBindingGoSafel
                 w.defaultDevice = i % 2 ? &w.a : &w.b;
             }
             w.stale = true;
+            ++moves;
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
     go = true;
-    for (int i = 0; i < 600; ++i) {
+    // At least 600 operations, and on until the other thread has moved the default a few
+    // times (on a busy machine it may not have run at all during the first 600).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < 600 || (moves < 10 && std::chrono::steady_clock::now() < giveUp); ++i) {
         if (i % 2 == 0) {  // the refresh: read, and set what was read again
             const VolumeReading r = controller->ReadVolume();
             if (r.percent != -1 && r.percent != 20 && r.percent != 50 && r.percent != 80) ++unexpected;
