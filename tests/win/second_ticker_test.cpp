@@ -105,8 +105,13 @@ TEST_F(Ticker, AClockChangeAtTheStartOfASecondKeepsThatSecondsOneTick) {
     ASSERT_TRUE(PumpUntil([&] { return !ticks.empty(); }, 3000));
     std::vector<int64_t> changed;  // seconds that began with a clock change
     for (int attempt = 0; attempt < 30 && changed.size() < 6; ++attempt) {
-        // Spin, handling no message, until the clock's second turns: its tick is still to come.
-        const int64_t last = ReadClock().second;
+        // Wait, handling no message, until the clock's second turns: its tick is still to come.
+        // Asleep for most of the second and spinning for its last 50 ms: a spin through whole
+        // seconds kept a core busy for the length of the test, which on a small machine made
+        // the other tests and this one's own timer late.
+        const ClockReading before = ReadClock();
+        const int64_t last = before.second;
+        if (before.ms < 950) ::Sleep(950 - before.ms);
         ClockReading now = ReadClock();
         while (now.second == last) now = ReadClock();
         if (now.ms > 2) {  // the spin was interrupted: not the start of the second
