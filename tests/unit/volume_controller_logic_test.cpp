@@ -549,7 +549,6 @@ TEST_F(VolumeControllerLogic, EndingReleasesTheBindingThenClosesTheSourceOnce) {
 TEST_F(VolumeControllerLogic, NotificationsFromAnotherThreadLetTheBindingGoSafely) {
     w.defaultDevice = nullptr;  // starts unbound
     std::atomic<bool> go{false}, done{false};
-    std::atomic<int> moves{0};
     int unexpected = 0;
     w.a.level = 0.2f;
     w.b.level = 0.8f;
@@ -559,17 +558,27 @@ TEST_F(VolumeControllerLogic, NotificationsFromAnotherThreadLetTheBindingGoSafel
             {
                 std::lock_guard<std::mutex> lock(w.m);
                 w.defaultDevice = i % 2 ? &w.a : &w.b;
+                // Each device back at a level of its own, which the 50 % sets overwrite: a
+                // level read from one device and written to the other is then seen below.
+                w.a.level = 0.2f;
+                w.b.level = 0.8f;
             }
             w.stale = true;
-            ++moves;
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
     go = true;
-    // At least 600 operations, and on until the other thread has moved the default a few
-    // times (on a busy machine it may not have run at all during the first 600).
+    // Endpoints let go so far: each is a stale mark heeded (the marks of moves made while this
+    // thread did not run count as one).
+    const auto releases = [&] {
+        std::lock_guard<std::mutex> lock(w.m);
+        return std::count_if(w.log.begin(), w.log.end(),
+                             [](const std::string& e) { return e.rfind("release ", 0) == 0; });
+    };
+    // At least 600 operations, and on until three bindings were let go: on a busy machine the
+    // other thread may not have run at all during the first 600.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int i = 0; i < 600 || (moves < 10 && std::chrono::steady_clock::now() < giveUp); ++i) {
+    for (int i = 0; i < 600 || (releases() < 3 && std::chrono::steady_clock::now() < giveUp); ++i) {
         if (i % 2 == 0) {  // the refresh: read, and set what was read again
             const VolumeReading r = controller->ReadVolume();
             if (r.percent != -1 && r.percent != 20 && r.percent != 50 && r.percent != 80) ++unexpected;
@@ -583,6 +592,7 @@ TEST_F(VolumeControllerLogic, NotificationsFromAnotherThreadLetTheBindingGoSafel
     system.join();
     EXPECT_EQ(unexpected, 0);
     EXPECT_GT(w.binds, 2);
+    EXPECT_GE(releases(), 3) << "the binding was not let go while the default moved";
     // Only 50 is set: A's 20 and B's 80 come from reads, and stay on their device.
     for (const LevelSet& s : w.sets) {
         if (s.level == 0.2f || s.level == 0.8f) {
