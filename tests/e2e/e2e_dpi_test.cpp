@@ -16,6 +16,7 @@
 #include "e2e_texts.h"
 #include "kelvaro_driver.h"
 #include "notification_area.h"
+#include "screen_pixels.h"
 #include "ui/blend_rules.h"
 #include "ui/png_picture.h"
 #include "win/scoped.h"
@@ -34,31 +35,6 @@ struct Scale {
 void PrintTo(const Scale& s, std::ostream* os) { *os << s.name; }
 
 const Scale kScales[] = {{"Percent150", 144, "_150", 24}, {"Percent200", 192, "_200", 32}};
-
-// The pixels of a window as the screen shows it, 0x00RRGGBB, top row first.
-std::vector<uint32_t> ScreenPixels(const RECT& r) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    win::ScopedGdiObject dib(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib || !bits) return {};
-    HDC screen = ::GetDC(nullptr);
-    win::ScopedMemoryDC mem(::CreateCompatibleDC(screen));
-    {
-        win::ScopedSelect select(mem.get(), dib.get());
-        ::BitBlt(mem.get(), 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    }
-    ::ReleaseDC(nullptr, screen);
-    std::vector<uint32_t> out(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + w * h);
-    for (uint32_t& p : out) p &= 0xFFFFFFu;
-    return out;
-}
 
 // An art file of the source tree, decoded, blended over the button face as the program blends
 // it: 0x00RRGGBB pixels, top row first; empty when it cannot be read.

@@ -15,6 +15,7 @@
 #include "ui/form.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
+#include "screen_pixels.h"
 #include "win/scoped.h"
 #include "win_support.h"
 
@@ -39,29 +40,8 @@ struct Pixels {
 
 Pixels ReadScreen(const RECT& r) {
     Pixels out{r, {}};
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    win::ScopedGdiObject dib(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib || !bits) return out;
-    HDC screen = ::GetDC(nullptr);
-    {
-        win::ScopedMemoryDC mem(::CreateCompatibleDC(screen));
-        win::ScopedSelect select(mem.get(), dib.get());
-        ::BitBlt(mem.get(), 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    }
-    ::ReleaseDC(nullptr, screen);
-    const auto* px = static_cast<const uint32_t*>(bits);
-    for (int i = 0; i < w * h; ++i) {
-        const uint32_t v = px[i];  // 0x00RRGGBB
+    for (const uint32_t v : e2e::ScreenPixels(r))  // 0x00RRGGBB
         out.p.push_back(RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
-    }
     return out;
 }
 
