@@ -6,7 +6,10 @@
 // user meets.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cwchar>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,13 +98,24 @@ TEST_F(Smoke, StartsWithItsControlsSavesAFieldAndYesEndsIt) {
                              << reference << "'s";
 }
 
-// The exe's version resource names the licence's copyright holder, as LICENSE says it.
-TEST(VersionResource, CarriesTheCopyrightLineOfTheLicence) {
+// A string of the exe's version resource, by its path in the resource; nullopt when it is not there.
+std::optional<std::wstring> VersionString(const std::vector<uint8_t>& info, const std::wstring& path) {
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || !value)
+        return std::nullopt;
+    return std::wstring(value, length && !value[length - 1] ? length - 1 : length);
+}
+
+// The exe's version resource: the project's version in its fixed part, and a Chinese and an
+// English block, both listed in its translation table, each with that version, the program's
+// names and the licence's copyright line as LICENSE says it.
+TEST(VersionResource, CarriesTheVersionAndTheLicenceInChineseAndInEnglish) {
     const std::optional<std::string> licence = ReadFileBytes(WindowsPathOfExe(KELVARO_LICENSE));
     ASSERT_TRUE(licence.has_value());
     const size_t at = licence->find("Copyright");
     ASSERT_NE(at, std::string::npos);
-    const std::string line = licence->substr(at, licence->find_first_of("\r\n", at) - at);
+    const std::string copyright = licence->substr(at, licence->find_first_of("\r\n", at) - at);
 
     const std::wstring exe = ExeUnderTest();
     DWORD ignored = 0;
@@ -109,11 +123,56 @@ TEST(VersionResource, CarriesTheCopyrightLineOfTheLicence) {
     ASSERT_GT(size, 0u) << "no version resource";
     std::vector<uint8_t> info(size);
     ASSERT_TRUE(::GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
-    wchar_t* value = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\080404b0\\LegalCopyright",
-                                 reinterpret_cast<void**>(&value), &length));
-    EXPECT_EQ(ToGbk(std::wstring(value, length && !value[length - 1] ? length - 1 : length)), line);
+
+    // The project's version, "1.2.3": the fixed part says 1.2.3.0, and so does each block.
+    unsigned major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(std::sscanf(KELVARO_PROJECT_VERSION, "%u.%u.%u", &major, &minor, &patch), 3);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedLength = 0;
+    ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedLength));
+    ASSERT_GE(fixedLength, sizeof(VS_FIXEDFILEINFO));
+    for (const auto& [ms, ls] : {std::pair{fixed->dwFileVersionMS, fixed->dwFileVersionLS},
+                                 std::pair{fixed->dwProductVersionMS, fixed->dwProductVersionLS}}) {
+        EXPECT_EQ(HIWORD(ms), major);
+        EXPECT_EQ(LOWORD(ms), minor);
+        EXPECT_EQ(HIWORD(ls), patch);
+        EXPECT_EQ(LOWORD(ls), 0u);
+    }
+    const std::wstring version = FromGbk(std::string(KELVARO_PROJECT_VERSION) + ".0");
+
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    };
+    Translation* listed = nullptr;
+    UINT listedLength = 0;
+    ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                                 reinterpret_cast<void**>(&listed), &listedLength));
+    const std::vector<Translation> translations(listed, listed + listedLength / sizeof(Translation));
+    ASSERT_EQ(translations.size(), 2u);
+    const struct {
+        WORD language;
+        const wchar_t* description;
+    } kBlocks[] = {
+        {0x0804, L"Kelvaro 定时音量"},          // Chinese (PRC)
+        {0x0409, L"Kelvaro scheduled volume"},  // English (United States)
+    };
+    for (size_t i = 0; i < std::size(kBlocks); ++i) {
+        SCOPED_TRACE(testing::Message() << "block " << std::hex << kBlocks[i].language);
+        EXPECT_EQ(translations[i].language, kBlocks[i].language);
+        EXPECT_EQ(translations[i].codePage, 1200) << "the strings are UTF-16";
+        wchar_t block[32];
+        std::swprintf(block, std::size(block), L"\\StringFileInfo\\%04x%04x\\", translations[i].language,
+                      translations[i].codePage);
+        EXPECT_EQ(VersionString(info, block + std::wstring(L"FileDescription")), kBlocks[i].description);
+        EXPECT_EQ(VersionString(info, block + std::wstring(L"FileVersion")), version);
+        EXPECT_EQ(VersionString(info, block + std::wstring(L"ProductVersion")), version);
+        EXPECT_EQ(VersionString(info, block + std::wstring(L"ProductName")), L"Kelvaro");
+        EXPECT_EQ(VersionString(info, block + std::wstring(L"OriginalFilename")), L"Kelvaro.exe");
+        const std::optional<std::wstring> legal = VersionString(info, block + std::wstring(L"LegalCopyright"));
+        ASSERT_TRUE(legal.has_value());
+        EXPECT_EQ(ToGbk(*legal), copyright);
+    }
 }
 
 }  // namespace

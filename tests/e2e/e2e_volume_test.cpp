@@ -117,20 +117,25 @@ TEST_F(CurrentVolume, EveryKeystrokeSetsTheVolumeAndAboveHundredShowsHundred) {
     Program& p = Start();
     p.mainWindow();
     EndpointControl& e = p.endpoint();
+    enum class How { Clear, Append, Over };  // cleared, typed at the end, typed over the text
     struct Step {
         const char* what;
-        bool clear;
+        How how;
         std::string typed;
         std::string shown;
         std::vector<Set> sets;
     };
     const Step steps[] = {
-        {"clearing", true, "", "", {{Device::A, 0.0f}}},
-        {"typing 1", false, "1", "1", {{Device::A, LevelOf(1)}}},
-        {"typing 5", false, "5", "15", {{Device::A, LevelOf(15)}}},
+        {"clearing", How::Clear, "", "", {{Device::A, 0.0f}}},
+        {"typing 1", How::Append, "1", "1", {{Device::A, LevelOf(1)}}},
+        {"typing 5", How::Append, "5", "15", {{Device::A, LevelOf(15)}}},
         // 150: the nested handler sets 100, then the outer one sets it again.
-        {"typing 0", false, "0", "100", {{Device::A, 1.0f}, {Device::A, 1.0f}}},
-        {"clearing again", true, "", "", {{Device::A, 0.0f}}},
+        {"typing 0", How::Append, "0", "100", {{Device::A, 1.0f}, {Device::A, 1.0f}}},
+        {"typing 6", How::Over, "6", "6", {{Device::A, LevelOf(6)}}},
+        {"a letter after it", How::Append, "x", "6x", {{Device::A, LevelOf(6)}}},
+        // The field counts the digits it begins with: a letter typed over the number is 0 at once.
+        {"a letter over it", How::Over, "x", "x", {{Device::A, 0.0f}}},
+        {"clearing again", How::Clear, "", "", {{Device::A, 0.0f}}},
     };
     // Just after a tick: the steps fit into the rest of its second.
     ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
@@ -138,10 +143,14 @@ TEST_F(CurrentVolume, EveryKeystrokeSetsTheVolumeAndAboveHundredShowsHundred) {
     for (const Step& st : steps) {
         SCOPED_TRACE(st.what);
         const std::uint64_t n = e.SetCount();
-        if (st.clear) {
+        if (st.how == How::Clear) {
             ASSERT_TRUE(p.clear(Control::当前));
         }
-        ASSERT_TRUE(p.type(Control::当前, st.typed));
+        if (st.how == How::Over) {
+            ASSERT_TRUE(p.typeOver(Control::当前, st.typed));
+        } else {
+            ASSERT_TRUE(p.type(Control::当前, st.typed));
+        }
         EXPECT_EQ(Shown(p, Control::当前), st.shown);
         EXPECT_EQ(Sets(e.SetsSince(n)), st.sets) << Describe(e.SetsSince(n));
     }

@@ -705,6 +705,14 @@ bool Program::clear(Control c) {
     return sync(c);
 }
 
+bool Program::typeOver(Control c, std::string_view gbk) {
+    HWND w = control(c);
+    if (!w || !Send(w, EM_SETSEL, 0, -1)) return false;
+    for (wchar_t ch : FromGbk(gbk))
+        if (!::PostMessageW(w, WM_CHAR, ch, 1)) return false;
+    return sync(c);
+}
+
 bool Program::click(Control c) {
     HWND w = control(c);
     if (!w) return false;

@@ -294,6 +294,8 @@ public:
     bool type(Control c, std::string_view gbk);
     // Selects all and posts a backspace, as a user clears a field; then syncs.
     bool clear(Control c);
+    // Selects all and posts the characters as WM_CHAR, as a user types over a field's text; then syncs.
+    bool typeOver(Control c, std::string_view gbk);
     // Posts a mouse move, a left-button press and release at (15, 15); then syncs.
     bool click(Control c);
     // Posts the tray callback message 0x8064 with this mouse message; then syncs.
