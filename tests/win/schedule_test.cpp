@@ -434,6 +434,66 @@ TEST_F(ScheduleTick, TheRefreshLeavesTheCaretAndSelectionOfAFieldThatShowsTheVol
     EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>{2, 2}));
 }
 
+// While the volume cannot be read (no device), the refresh leaves what the user is typing in
+// 当前, and its caret, as they are; without the focus the field shows -1, and once a device
+// is there again, its volume.
+TEST_F(ScheduleTick, WhileTheVolumeCannotBeReadTheRefreshLeavesWhatIsTypedAlone) {
+    window_.SetVisible(true);
+    const int64_t at = CalendarTimeOfLocal(2031, 3, 9, 12, 0, 0);
+    Tick(at);
+    ASSERT_EQ(window_.Text(Control::当前), "50");
+    const HWND edit = wintest::ControlWindow(window_, Control::当前);
+    ASSERT_NE(edit, nullptr);
+    ::SetFocus(edit);
+    ASSERT_TRUE(window_.HasFocus(Control::当前));
+    DWORD start = 0, end = 0;
+    const auto caret = [&] {
+        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return std::pair<DWORD, DWORD>{start, end};
+    };
+
+    endpoint_.present = false;
+    endpoint_.stale = true;  // the device went away
+    endpoint_.Clear();
+    const struct {
+        const wchar_t* typed;  // after the text so far; null: all of it selected and deleted
+        std::string text;
+    } steps[] = {{L"4", "4"}, {nullptr, ""}, {L"4", "4"}, {L"5", "45"}};
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    int64_t t = at;
+    for (const auto& st : steps) {
+        if (st.typed) {
+            wintest::Type(edit, st.typed);
+        } else {
+            ::SendMessageW(edit, EM_SETSEL, 0, -1);
+            wintest::Type(edit, L"");
+        }
+        SCOPED_TRACE("typed so far: " + st.text);
+        Tick(++t);
+        Tick(++t);
+        EXPECT_EQ(window_.Text(Control::当前), st.text) << "the refresh wrote over what is typed";
+        EXPECT_EQ(caret(), (std::pair<DWORD, DWORD>{static_cast<DWORD>(st.text.size()), static_cast<DWORD>(st.text.size())}));
+    }
+    EXPECT_EQ(endpoint_.Sets(), std::vector<float>{}) << "with no device nothing was set";
+
+    // The focus elsewhere: the field says the volume is not known.
+    ::SetFocus(wintest::ControlWindow(window_, Control::目标音量));
+    ASSERT_FALSE(window_.HasFocus(Control::当前));
+    Tick(++t);
+    EXPECT_EQ(window_.Text(Control::当前), "-1");
+
+    // Back in the field, typed, and the device back: the volume is shown again.
+    ::SetFocus(edit);
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    wintest::Type(edit, L"7");
+    Tick(++t);
+    EXPECT_EQ(window_.Text(Control::当前), "7");
+    endpoint_.present = true;
+    Tick(++t);
+    EXPECT_EQ(window_.Text(Control::当前), "50") << "a known volume is shown, also in the focused field";
+    EXPECT_EQ(endpoint_.level, LevelOf(50));
+}
+
 // The program ended right after a scheduled change, by the steps its shutdown takes: the
 // change is on the device, the windows are gone and the volume controller is destroyed (its
 // source closed) at once, with nothing left to wait for.
