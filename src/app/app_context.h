@@ -8,6 +8,7 @@
 #include <string>
 
 #include "settings/settings_file.h"
+#include "volume/default_device_check_rules.h"
 #include "volume/schedule_rules.h"
 #include "win/scoped.h"
 
@@ -33,6 +34,8 @@ struct AppContext {
     int64_t (*scheduleClock)() = nullptr;
     // When the day's change was last made, tick by tick.
     DailySchedule schedule{};
+    // Which ticks ask for the default playback device: after the change, and after a resume.
+    DefaultDeviceCheck deviceCheck{};
     // True while the close question is up: one question at a time.
     bool askingToEnd = false;
     // The settings file beside the exe, with what is still to be written into it.

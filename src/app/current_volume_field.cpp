@@ -20,9 +20,9 @@ constexpr int32_t kUnknownVolume = -1;
 
 void RefreshCurrentVolume(AppContext& app) {
     const VolumeReading reading = app.volume.ReadVolume();
-    // A field that already shows the volume keeps its text, caret and selection: the user
-    // may be typing in it.
-    if (!FieldShowsVolume(app.window.Text(Control::当前), reading.percent, app.window.HasFocus(Control::当前)))
+    // A field that already shows the volume keeps its text, caret and selection, and so does
+    // one the user is typing in while the volume cannot be read.
+    if (!RefreshLeavesField(app.window.Text(Control::当前), reading.percent, app.window.HasFocus(Control::当前)))
         app.window.ShowText(Control::当前, std::to_string(reading.percent));
     // Keeps the device at the level shown; a level read from one device is never written to
     // another, and an unknown one is written nowhere.

@@ -6,8 +6,9 @@
 namespace kelvaro {
 
 // Shows the volume read (0..100, or -1 when it is not known) as decimal text in 当前, without
-// running the field's handler, unless the field already shows it (FieldShowsVolume: then the
-// text, caret and selection are left alone); then sets the level read again on the device it
+// running the field's handler, unless the field already shows it or the user is typing in it
+// while the volume is not known (RefreshLeavesField: then the text, caret and selection are
+// left alone); then sets the level read again on the device it
 // was read from, and nowhere else (nothing for -1).
 void RefreshCurrentVolume(AppContext& app);
 

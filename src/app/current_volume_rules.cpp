@@ -12,9 +12,10 @@ namespace {
 constexpr int32_t kUnknownVolume = -1;
 }  // namespace
 
-bool FieldShowsVolume(std::string_view text, int32_t volume, bool userTyping) {
+bool RefreshLeavesField(std::string_view text, int32_t volume, bool userTyping) {
     if (text == std::to_string(volume)) return true;
-    if (!userTyping || volume == kUnknownVolume) return false;
+    if (!userTyping) return false;
+    if (volume == kUnknownVolume) return true;  // nothing to show in place of what is typed
     const int32_t typed = TextToInt(text);
     return typed != kUnknownVolume && ClampPercent(typed) == volume;
 }

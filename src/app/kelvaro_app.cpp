@@ -56,6 +56,7 @@ void KelvaroApp::OnActivated() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnGotFocus() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnTaskbarCreated() { app_.tray.Restore(); }
 void KelvaroApp::OnSuspending() { SaveRunRecord(app_); }
+void KelvaroApp::OnResumed() { OnResumedFromSleep(app_); }
 void KelvaroApp::OnSessionEnding() { SaveRunRecord(app_); }
 void KelvaroApp::OnDestroying() {
     app_.tray.Remove();

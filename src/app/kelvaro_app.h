@@ -20,6 +20,7 @@ public:
     void OnGotFocus() override;
     void OnTaskbarCreated() override;
     void OnSuspending() override;
+    void OnResumed() override;
     void OnSessionEnding() override;
     void OnDestroying() override;
 

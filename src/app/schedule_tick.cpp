@@ -21,6 +21,9 @@ void OnScheduleTick(AppContext& app) {
     const int64_t now = app.scheduleClock ? app.scheduleClock() : SystemCalendarTime();
     const std::optional<LocalSeconds> reading = LocalClockOf(now);
     const bool changeDue = app.schedule.Tick(reading, at);
+    // In the minute after the change and the minute after a resume, a new default device is
+    // not only waited for: the tick asks which one it is, and binds it when it is another.
+    if (app.deviceCheck.AtTick(app.schedule.Following())) app.volume.RebindIfDefaultMoved();
     // 当前 shows the volume before the change; the change comes after, so the refresh does not
     // undo it, and the next tick shows it. The refresh also binds a new default device.
     RefreshCurrentVolume(app);
@@ -39,6 +42,8 @@ void OnScheduleTick(AppContext& app) {
     if (app.schedule.FollowsTo(reading, device) && TargetVolumeLanded(ApplyTargetVolume(app)))
         app.schedule.FollowedTo(device);
 }
+
+void OnResumedFromSleep(AppContext& app) { app.deviceCheck.Resumed(); }
 
 int32_t ApplyTargetVolume(AppContext& app) {
     const int32_t target = BoundFieldFromAbove(app.window, Control::目标音量, 100);  // its handler saves it

@@ -328,9 +328,12 @@ bool MainWindow::HasFocus(Control field) const {
 void MainWindow::SetTimerPeriod(int32_t ms) { ticker_.SetPeriod(hwnd_, ms); }
 
 LRESULT MainWindow::OnPowerBroadcast(WPARAM event) noexcept {
-    // Back from sleep or hibernation: the timer's delay was counted on the clock before it,
-    // and the schedule looks at once at what it missed.
-    if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) ticker_.OnClockMoved();
+    // Back from sleep or hibernation: the handlers hear of it first; the timer's delay was
+    // counted on the clock before it, and the schedule looks at once at what it missed.
+    if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) {
+        events_->OnResumed();
+        ticker_.OnClockMoved();
+    }
     if (event == PBT_APMSUSPEND) events_->OnSuspending();
     return TRUE;
 }

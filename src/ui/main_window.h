@@ -46,6 +46,7 @@ public:
     virtual void OnGotFocus() = 0;
     virtual void OnTaskbarCreated() = 0;          // the notification area was made anew
     virtual void OnSuspending() = 0;              // the computer is about to sleep or hibernate
+    virtual void OnResumed() = 0;                 // back from sleep or hibernation, before its tick
     virtual void OnSessionEnding() = 0;           // the session ends (log off, shut down)
     virtual void OnDestroying() = 0;              // the window is being destroyed
 

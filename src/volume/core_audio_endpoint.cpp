@@ -79,6 +79,14 @@ private:
     std::wstring boundId_;
 };
 
+// The device's identifier; empty when it gives none.
+std::wstring IdOf(IMMDevice& device) {
+    LPWSTR id = nullptr;
+    const HRESULT hr = device.GetId(&id);
+    const win::ScopedCoTaskMem owned(id);
+    return SUCCEEDED(hr) && id ? std::wstring(id) : std::wstring();
+}
+
 class CoreAudioEndpoint final : public AudioEndpoint {
 public:
     CoreAudioEndpoint(ComPtr<IAudioEndpointVolume> volume, std::wstring id)
@@ -106,19 +114,15 @@ public:
                 const HRESULT hr = CreateEnumerator();
                 if (hr != S_OK) return hr;
             }
-            // A registration refused before is asked for again: without it a new default
-            // device would go unnoticed.
+            // Registered at the first binding through this enumerator; a registration refused
+            // is asked for again at the next binding: without it a new default device would go
+            // unnoticed.
             if (!registered_) Register();
             ComPtr<IMMDevice> device;
             const HRESULT r = enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, &device);
             if (!device) return r;
 
-            std::wstring text;
-            LPWSTR id = nullptr;
-            if (SUCCEEDED(device->GetId(&id)) && id) {
-                text = id;
-                ::CoTaskMemFree(id);
-            }
+            std::wstring text = IdOf(*device.Get());
             watch_->Watch(text);
 
             ComPtr<IAudioEndpointVolume> volume;
@@ -129,6 +133,19 @@ public:
             return S_OK;
         } catch (...) {
             return E_OUTOFMEMORY;
+        }
+    }
+
+    // Asked through the enumerator the bindings are made through: after an audio service
+    // restart that dropped the registration, it may still answer.
+    std::wstring DefaultDeviceId() override {
+        try {
+            if (!enumerator_) return {};
+            ComPtr<IMMDevice> device;
+            if (FAILED(enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, &device)) || !device) return {};
+            return IdOf(*device.Get());
+        } catch (...) {
+            return {};
         }
     }
 
@@ -158,7 +175,6 @@ private:
         if (!enumerator) return E_POINTER;
         if (!watch_) watch_ = ComPtr<DeviceWatch>(new DeviceWatch());
         enumerator_ = std::move(enumerator);
-        Register();
         return S_OK;
     }
 

@@ -82,6 +82,9 @@ public:
     // The change was made again, on this device (FollowsTo gave true and the device took it),
     // or made the first time on it.
     void FollowedTo(const std::wstring& device);
+    // Whether the minute of following may still be on (FollowsTo has ticks of it left): the
+    // ticks of that minute ask which device is the default (DefaultDeviceCheck).
+    bool Following() const { return followTicks_ > 0; }
 
     // The change of this occurrence was made outside a tick (at a start, for a time that came
     // while the program was not running), with what it came to: no tick makes it again, and

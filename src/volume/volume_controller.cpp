@@ -54,6 +54,16 @@ bool VolumeController::RenewIfBindingKeepsFailing() {
     return true;
 }
 
+bool VolumeController::RebindIfDefaultMoved() {
+    if (!endpoint_) return false;
+    const std::wstring bound = endpoint_->DeviceId();
+    if (bound.empty()) return false;
+    const std::wstring now = source_->DefaultDeviceId();
+    if (now.empty() || now == bound) return false;
+    endpoint_.reset();
+    return Initialize() == 0;
+}
+
 std::wstring VolumeController::BoundDevice() const {
     if (!endpoint_) return {};
     std::wstring id = endpoint_->DeviceId();

@@ -13,6 +13,9 @@
 // made through may belong to a service instance that is gone: RenewIfBindingKeepsFailing makes
 // the source anew.
 //
+// Where a notification may be lost, the caller asks for the default device itself
+// (RebindIfDefaultMoved).
+//
 // A read names the binding it came from. Setting a level read from one device on another
 // would overwrite that device's own level, so a level is re-applied only on the binding it
 // was read from (ReapplyVolume); a new volume (SetVolume) goes to the current default.
@@ -51,6 +54,11 @@ public:
     // True once after the default device changed or the bound device went away or changed
     // state since the last call; clears the mark. May be marked from any thread.
     virtual bool TakeStale() = 0;
+    // The identifier of the device that is the default playback endpoint now, asked of what
+    // bindings are made through (for Core Audio: the enumerator's GetDefaultAudioEndpoint for
+    // eRender and eConsole, then GetId), without binding it; empty when it cannot be told
+    // (nothing made to ask through yet, no default, a failed call, no identifier given).
+    virtual std::wstring DefaultDeviceId() = 0;
     // Lets go of what bindings are made through (for Core Audio: the device enumerator and
     // its device-change registration); the next BindDefault makes them anew. Called with no
     // binding held.
@@ -98,6 +106,15 @@ public:
     // Which device the binding held now is on: its identifier, or, for a device the system
     // gave no identifier for, the binding's number; empty while nothing is bound. Binds nothing.
     std::wstring BoundDevice() const;
+
+    // Asks the source which device is the default now and, when it is another one than the
+    // device bound, lets the binding go and binds the default; gives whether it bound anew.
+    // For the times a notification of a new default may never come (the audio service
+    // restarted under the registration while its old enumerator still answers). Nothing
+    // while nothing is bound (the next operation binds the default anyway), and nothing when
+    // the default or the bound device cannot be told. The program calls it once a tick at
+    // most, and only while a new default matters (DefaultDeviceCheck).
+    bool RebindIfDefaultMoved();
 
     // After kFailedBindsBeforeRenewal binding attempts in a row failed for another reason than
     // "no device" (the enumerator's service gone), closes the source and lets the next

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 #include <wrl/client.h>
 
 #include <utility>
@@ -82,6 +83,11 @@ struct MemoryDCTraits {  // from CreateCompatibleDC
     static Handle invalid() noexcept { return nullptr; }
     static void close(Handle h) noexcept { ::DeleteDC(h); }
 };
+struct CoTaskMemTraits {  // memory a COM call handed out (a device's identifier)
+    using Handle = void*;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle h) noexcept { ::CoTaskMemFree(h); }
+};
 struct ViewTraits {
     using Handle = void*;
     static Handle invalid() noexcept { return nullptr; }
@@ -97,6 +103,7 @@ using ScopedHook = Scoped<HookTraits>;
 using ScopedRegKey = Scoped<RegKeyTraits>;
 using ScopedWindow = Scoped<WindowTraits>;
 using ScopedView = Scoped<ViewTraits>;
+using ScopedCoTaskMem = Scoped<CoTaskMemTraits>;
 using ScopedMemoryDC = Scoped<MemoryDCTraits>;
 
 template <typename T>

@@ -368,6 +368,32 @@ INSTANTIATE_TEST_SUITE_P(Notifications, DeviceRemoval,
                          ::testing::Values(RemovalCase{"Delivered", false}, RemovalCase{"Held", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Back from sleep, the headset becomes the default two seconds later with no notification:
+// in the minute after the resume the ticks ask which device is the default, so 当前 shows
+// B's level, and B keeps it (no change was made today).
+TEST_F(DeviceChange, AfterAResumeANewDefaultWithoutANotificationIsShownAndKeepsItsLevel) {
+    Program& p = Start();
+    HWND main = p.mainWindow();
+    EndpointControl& e = p.endpoint();
+    ASSERT_EQ(Shown(p, Control::当前), "50");
+    DWORD_PTR answer = 0;
+    ASSERT_NE(::SendMessageTimeoutW(main, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0, SMTO_NORMAL, 5000, &answer), 0);
+    std::this_thread::sleep_for(2s);
+    const int notified = e.GetCounters().notificationsSent;
+    const std::uint64_t n = e.SetCount();
+    e.SetDefaultUnannounced(Device::B);
+
+    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "25"; }, 2500ms)) << Shown(p, Control::当前);
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+    EXPECT_EQ(e.GetCounters().notificationsSent, notified) << "a notification was sent";
+    auto record = Sets(e.SetsSince(n));
+    SCOPED_TRACE(Describe(e.SetsSince(n)));
+    while (!record.empty() && record.front() == Set{Device::A, 0.5f}) record.erase(record.begin());
+    ASSERT_FALSE(record.empty());
+    for (const Set& s : record) EXPECT_EQ(s, (Set{Device::B, LevelOf(25)}));
+    EXPECT_EQ(e.Level(Device::A), 0.5f);
+}
+
 // ---------------------------------------------------------------------------------------
 // Faults of the playback devices: the user's volume is never lost to them.
 
@@ -695,6 +721,64 @@ TEST_F(DayChange, ANewDefaultDeviceTwoSecondsAfterTheChangeGetsTheTarget) {
     EXPECT_EQ(record[0], (Set{Device::B, LevelOf(25)})) << "the tick's refresh, before the target";
     for (std::size_t i = 1; i < record.size(); ++i) EXPECT_EQ(record[i], (Set{Device::B, LevelOf(20)})) << "set " << i;
     EXPECT_EQ(e.Level(Device::A), LevelOf(20));
+}
+
+// The same headset, with no notification of the new default (the audio service restarted
+// and the registration went with it while the old enumerator still answers): in the minute
+// after the change the ticks ask which device is the default, and B gets the target.
+TEST_F(DayChange, ANewDefaultWithoutANotificationTwoSecondsAfterTheChangeGetsTheTarget) {
+    Program& p = StartWithTarget20();
+    EndpointControl& e = p.endpoint();
+    const std::uint64_t at = ScheduleInThreeSeconds(p);
+    ASSERT_TRUE(WaitUntil([&] { return e.Level(Device::A) == LevelOf(20); }, 5000ms)) << "the change never came";
+    ASSERT_TRUE(WaitUntil([&] { return UtcNow() >= at + 2 * kTicksPerSecond; }, 4000ms));
+    const int notified = e.GetCounters().notificationsSent;
+    const std::uint64_t n = e.SetCount();
+    e.SetDefaultUnannounced(Device::B);
+
+    EXPECT_TRUE(WaitUntil([&] { return e.Level(Device::B) == LevelOf(20); }, 3000ms)) << "B kept its level";
+    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "20"; }, 2500ms)) << Shown(p, Control::当前);
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+    EXPECT_EQ(e.GetCounters().notificationsSent, notified) << "a notification was sent";
+    auto record = Sets(e.SetsSince(n));
+    SCOPED_TRACE(Describe(e.SetsSince(n)));
+    // A tick may have come before the change: A's level re-applied.
+    while (!record.empty() && record.front() == Set{Device::A, LevelOf(20)}) record.erase(record.begin());
+    ASSERT_GE(record.size(), 3u);
+    EXPECT_EQ(record[0], (Set{Device::B, LevelOf(25)})) << "the tick's refresh, before the target";
+    for (std::size_t i = 1; i < record.size(); ++i) EXPECT_EQ(record[i], (Set{Device::B, LevelOf(20)})) << "set " << i;
+    EXPECT_EQ(e.Level(Device::A), LevelOf(20));
+}
+
+// A registration for device notifications refused at the start is asked for again at the
+// next binding (here after a read failed), and a new default is heard from then on: shown at
+// once, and it keeps its own level.
+TEST_F(DayChange, ARegistrationRefusedAtTheStartIsAskedForAgainAtTheNextBinding) {
+    LaunchOptions o;
+    o.prepareEndpoint = [](EndpointControl& e) { e.RefuseRegistrations(1, static_cast<long>(0x8007000Eu) /* E_OUTOFMEMORY */); };
+    Program& p = Start(o);
+    p.mainWindow();
+    EndpointControl& e = p.endpoint();
+    EXPECT_EQ(Shown(p, Control::当前), "50");
+    EXPECT_EQ(e.GetCounters().registerCalls, 1);
+    EXPECT_EQ(e.GetCounters().registeredCallbacks, 0);
+
+    e.FailNextReads(1);
+    ASSERT_TRUE(WaitUntil([&] { return e.GetCounters().registeredCallbacks == 1; }, 3500ms))
+        << "not asked for again at the binding after the failed read";
+    EXPECT_EQ(e.GetCounters().registerCalls, 2);
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+    const std::uint64_t n = e.SetCount();
+    e.SetDefault(Device::B);
+    ASSERT_TRUE(e.WaitForNotifications()) << "the program has no device notifications registered";
+    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "25"; }, 2500ms)) << Shown(p, Control::当前);
+    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
+    auto record = Sets(e.SetsSince(n));
+    SCOPED_TRACE(Describe(e.SetsSince(n)));
+    while (!record.empty() && record.front() == Set{Device::A, 0.5f}) record.erase(record.begin());
+    ASSERT_FALSE(record.empty());
+    for (const Set& s : record) EXPECT_EQ(s, (Set{Device::B, LevelOf(25)}));
+    EXPECT_EQ(e.Level(Device::A), 0.5f);
 }
 
 // The audio service restarted a second before the chosen one (a driver update): the program's

@@ -10,7 +10,7 @@
 namespace kelvaro::fake_endpoint::block {
 
 inline constexpr std::uint32_t kMagic = 0x4B465045;  // "EPFK"
-inline constexpr std::uint32_t kVersion = 3;
+inline constexpr std::uint32_t kVersion = 4;
 inline constexpr int kDeviceCount = 2;               // device 0 is "A", 1 is "B"
 inline constexpr int kMaxChannels = 8;
 inline constexpr std::uint32_t kRecordCapacity = 16384;
@@ -58,6 +58,7 @@ struct Counters {
     std::int32_t registeredCallbacks;   // IMMNotificationClient registrations held now
     std::int32_t notificationsSent;     // IMMNotificationClient method calls made
     std::int32_t refusedSets;           // master and channel sets refused (RefuseSets)
+    std::int32_t registerCalls;         // RegisterEndpointNotificationCallback calls, refused ones too
 };
 
 struct Block {
@@ -74,6 +75,10 @@ struct Block {
     std::int32_t refuseSetsResult;  // non-zero: master and channel sets made at a time in
     std::uint64_t refuseSetsFrom;   //   [from, until) (FILETIME) fail with it and change nothing
     std::uint64_t refuseSetsUntil;
+    std::int32_t refuseRegistrations;       // > 0: the next this many registrations of a
+    std::int32_t refuseRegistrationsResult; //   notification client fail with this result
+    std::uint32_t unannouncedDefault;  // raised by every change of the default that no notifier
+                                       //   is to report (SetDefaultUnannounced)
     std::uint32_t serviceEpoch;     // raised by every restart of the audio service
     std::int32_t deadServiceResult; // what objects of an earlier service epoch answer
     Device devices[kDeviceCount];
@@ -96,6 +101,8 @@ inline void InitialState(Block& b) {
     b.refuseSetsResult = 0;
     b.refuseSetsFrom = 0;
     b.refuseSetsUntil = 0;
+    b.refuseRegistrations = 0;
+    b.refuseRegistrationsResult = 0;
     for (int d = 0; d < kDeviceCount; ++d) {
         Device& dev = b.devices[d];
         dev.level = d == 0 ? 0.5f : 0.25f;

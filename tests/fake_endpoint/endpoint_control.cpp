@@ -100,6 +100,14 @@ void EndpointControl::SetDefault(Device device) {
     impl_->Change([&](blk::Block& b) { b.defaultDevice = i; });
 }
 
+void EndpointControl::SetDefaultUnannounced(Device device) {
+    const int i = Index(device);
+    impl_->Change([&](blk::Block& b) {
+        b.defaultDevice = i;
+        ++b.unannouncedDefault;
+    });
+}
+
 std::optional<Device> EndpointControl::CurrentDefault() const {
     const std::int32_t d = impl_->Read([](const blk::Block& b) { return blk::EffectiveDefault(b); });
     if (d == blk::kNoDefault) return std::nullopt;
@@ -136,6 +144,13 @@ void EndpointControl::RestartService(long deadResult) {
     impl_->Change([&](blk::Block& b) {
         b.deadServiceResult = static_cast<std::int32_t>(deadResult);
         ++b.serviceEpoch;
+    });
+}
+
+void EndpointControl::RefuseRegistrations(int n, long result) {
+    impl_->Change([&](blk::Block& b) {
+        b.refuseRegistrations = n > 0 ? n : 0;
+        b.refuseRegistrationsResult = static_cast<std::int32_t>(result);
     });
 }
 
@@ -199,6 +214,7 @@ Counters EndpointControl::GetCounters() const {
         out.registeredCallbacks = c.registeredCallbacks;
         out.notificationsSent = c.notificationsSent;
         out.refusedSets = c.refusedSets;
+        out.registerCalls = c.registerCalls;
         return out;
     });
 }

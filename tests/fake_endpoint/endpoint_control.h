@@ -41,6 +41,11 @@
 //   longer reach clients registered through such an enumerator, and unregistering through it
 //   answers hr (the registration is gone with the service all the same). Enumerators made
 //   after it work as before.
+// - SetDefaultUnannounced(device): the preferred default changes and no notifier ever reports
+//   it (as after an audio service restart that dropped the registration while its old
+//   enumerator still answers); other changes seen at the same look are reported as usual.
+// - RefuseRegistrations(n, hr): the next n RegisterEndpointNotificationCallback calls fail
+//   with hr and register nothing; every call is counted (registerCalls).
 // - While a client has an IMMNotificationClient registered, a thread of the DLL checks the
 //   block every 10 ms and reports what changed since its last look: a removal as
 //   OnDeviceStateChanged(id, DEVICE_STATE_NOTPRESENT) then OnDeviceRemoved(id), a restore
@@ -82,7 +87,7 @@ struct SetRecord {
 };
 
 // Counts kept by the DLL, over every process that uses the block. The first four only
-// grow. liveObjects and registeredCallbacks are gauges: they fall again when objects are
+// grow, and so does registerCalls. liveObjects and registeredCallbacks are gauges: they fall again when objects are
 // released or callbacks unregistered (not when a process ends without releasing).
 struct Counters {
     std::int32_t createInstance = 0;       // IClassFactory::CreateInstance (CoCreateInstance)
@@ -93,6 +98,7 @@ struct Counters {
     std::int32_t registeredCallbacks = 0;  // IMMNotificationClient registrations held
     std::int32_t notificationsSent = 0;    // IMMNotificationClient method calls made
     std::int32_t refusedSets = 0;          // sets refused by RefuseSets
+    std::int32_t registerCalls = 0;        // RegisterEndpointNotificationCallback calls, refused too
 };
 
 class EndpointControl {
@@ -131,6 +137,8 @@ public:
 
     // The preferred default device; removing it makes the other one the default.
     void SetDefault(Device device);
+    // The same, and no notification of it is ever sent.
+    void SetDefaultUnannounced(Device device);
     // The device GetDefaultAudioEndpoint gives now, if any.
     std::optional<Device> CurrentDefault() const;
 
@@ -148,6 +156,7 @@ public:
     // Reset disarms all. They stay armed until they fire.
     void RefuseSets(long result, std::uint64_t fromFileTime, std::uint64_t untilFileTime);
     void RestartService(long deadResult);
+    void RefuseRegistrations(int n, long result);
     void FailNextReads(int n);        // the next n reads fail with E_FAIL
     int ReadsLeftToFail() const;
     void AppearInLookup(int n);

@@ -170,11 +170,13 @@ HRESULT QueryOne(Interface* self, REFIID riid, void** ppv) noexcept {
 struct Snapshot {
     std::int32_t effectiveDefault = blk::kNoDefault;
     std::int32_t removed[blk::kDeviceCount] = {};
+    std::uint32_t unannounced = 0;  // the block's unannouncedDefault
 };
 
 Snapshot Take(const blk::Block& b) noexcept {
     Snapshot s;
     s.effectiveDefault = blk::EffectiveDefault(b);
+    s.unannounced = b.unannouncedDefault;
     for (int d = 0; d < blk::kDeviceCount; ++d) s.removed[d] = b.devices[d].removed ? 1 : 0;
     return s;
 }
@@ -333,6 +335,8 @@ private:
                 events[n++] = {Event::StateChanged, d, DEVICE_STATE_ACTIVE, eConsole};
             }
         }
+        // A default changed unannounced since the last look is taken as known, unreported.
+        if (now.unannounced != seen.unannounced) seen.effectiveDefault = now.effectiveDefault;
         if (now.effectiveDefault != seen.effectiveDefault) {
             events[n++] = {Event::DefaultChanged, now.effectiveDefault, 0, eConsole};
             events[n++] = {Event::DefaultChanged, now.effectiveDefault, 0, eMultimedia};
@@ -617,7 +621,17 @@ public:
         return E_NOTFOUND;
     }
     HRESULT STDMETHODCALLTYPE RegisterEndpointNotificationCallback(IMMNotificationClient* c) override {
-        if (const HRESULT dead = ServiceAnswer(serviceEpoch_); FAILED(dead)) return dead;
+        const SharedBlock* s = Shared();
+        if (!s) return E_FAIL;
+        {
+            SharedBlock::Guard g(*s);
+            ++g->counters.registerCalls;
+            if (const HRESULT dead = ServiceAnswer(*g, serviceEpoch_); FAILED(dead)) return dead;
+            if (g->refuseRegistrations > 0) {
+                --g->refuseRegistrations;
+                return g->refuseRegistrationsResult < 0 ? static_cast<HRESULT>(g->refuseRegistrationsResult) : E_FAIL;
+            }
+        }
         return g_notifier.Register(c, serviceEpoch_);
     }
     HRESULT STDMETHODCALLTYPE UnregisterEndpointNotificationCallback(IMMNotificationClient* c) override {

@@ -527,6 +527,66 @@ TEST_F(FakeEndpointTest, ARegistrationOutlivesItsEnumeratorUntilUnregistered) {
     EXPECT_EQ(recorder.refs.load(), 1);
 }
 
+// A default changed unannounced is what GetDefaultAudioEndpoint gives, and no client hears of
+// it, neither then nor with the next change, which is reported as usual; a removal seen at the
+// same look is still reported.
+TEST_F(FakeEndpointTest, ADefaultChangedUnannouncedIsNeverReported) {
+    Recorder recorder;
+    auto e = NewEnumerator();
+    ASSERT_EQ(e->RegisterEndpointNotificationCallback(&recorder), S_OK);
+
+    Endpoint().SetDefaultUnannounced(Device::B);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a few more looks
+    EXPECT_TRUE(recorder.Take().empty()) << "the unannounced default was reported";
+    ComPtr<IMMDevice> device;
+    ASSERT_EQ(e->GetDefaultAudioEndpoint(eRender, eConsole, &device), S_OK);
+    EXPECT_EQ(IdOf(device.Get()), DeviceId(Device::B));
+
+    Endpoint().SetDefault(Device::A);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    auto got = recorder.Take();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, "default");
+    EXPECT_EQ(got[0].id, DeviceId(Device::A));
+
+    // Held: an unannounced change and a removal of the other device, released together.
+    Endpoint().SetHoldNotifications(true);
+    Endpoint().SetDefaultUnannounced(Device::B);
+    Endpoint().SetRemoved(Device::A, true);
+    Endpoint().SetHoldNotifications(false);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    got = recorder.Take();
+    ASSERT_EQ(got.size(), 2u) << "the default was reported with the removal";
+    EXPECT_EQ(got[0].kind, "state");
+    EXPECT_EQ(got[1].kind, "removed");
+    EXPECT_EQ(got[1].id, DeviceId(Device::A));
+    ASSERT_EQ(e->UnregisterEndpointNotificationCallback(&recorder), S_OK);
+}
+
+// Refused registrations fail with the code given and register nothing; each call is counted,
+// and the one after them registers.
+TEST_F(FakeEndpointTest, RefusedRegistrationsFailAndTheNextOneRegisters) {
+    Recorder recorder;
+    auto e = NewEnumerator();
+    const int calls = Endpoint().GetCounters().registerCalls;
+    Endpoint().RefuseRegistrations(2, E_OUTOFMEMORY);
+    EXPECT_EQ(e->RegisterEndpointNotificationCallback(&recorder), E_OUTOFMEMORY);
+    EXPECT_EQ(e->RegisterEndpointNotificationCallback(&recorder), E_OUTOFMEMORY);
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 0);
+    Endpoint().SetDefault(Device::B);
+    EXPECT_FALSE(Endpoint().WaitForNotifications(std::chrono::milliseconds(100))) << "nobody is registered";
+    EXPECT_EQ(e->UnregisterEndpointNotificationCallback(&recorder), static_cast<HRESULT>(0x80070490));
+
+    ASSERT_EQ(e->RegisterEndpointNotificationCallback(&recorder), S_OK);
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 1);
+    EXPECT_EQ(Endpoint().GetCounters().registerCalls - calls, 3);
+    Endpoint().SetDefault(Device::A);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    EXPECT_EQ(recorder.Take().size(), 2u);
+    ASSERT_EQ(e->UnregisterEndpointNotificationCallback(&recorder), S_OK);
+}
+
 }  // namespace
 
 namespace {

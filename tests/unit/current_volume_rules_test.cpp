@@ -9,14 +9,15 @@ namespace kelvaro {
 namespace {
 
 // The refresh leaves 当前 alone when its text is the volume's; while the user types, also when
-// the text sets that volume. Any other volume is shown.
-TEST(FieldShowsVolume, TheVolumesOwnTextAlwaysAndWhatTheUserTypesWhileItSetsThatVolume) {
+// the text sets that volume, and whatever was typed while the volume cannot be read. Any other
+// volume is shown.
+TEST(RefreshLeavesField, TheVolumesOwnTextAlwaysAndWhatTheUserTypesWhileItSetsThatVolumeOrNoneIsKnown) {
     const struct {
         const char* name;
         std::string text;
         int32_t volume;
-        bool showsWhenTyping;
-        bool showsOtherwise;
+        bool leftWhenTyping;
+        bool leftOtherwise;
     } cases[] = {
         {"its decimal text", "57", 57, true, true},
         {"0", "0", 0, true, true},
@@ -34,14 +35,16 @@ TEST(FieldShowsVolume, TheVolumesOwnTextAlwaysAndWhatTheUserTypesWhileItSetsThat
         {"letters are not 5", "ab", 5, false, false},
         {"above 100 sets 100", "150", 100, true, false},
         {"-1 sets nothing: not 0", "-1", 0, false, false},
-        {"a typed text while the volume is unknown", "3", -1, false, false},
-        {"an empty field while unknown", "", -1, false, false},
+        {"a typed text while the volume is unknown", "3", -1, true, false},
+        {"an empty field while unknown", "", -1, true, false},
+        {"a typed 0 while unknown", "0", -1, true, false},
+        {"the volume's text typed while unknown", "57", -1, true, false},
         {"the text differs by one", "56", 57, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FieldShowsVolume(c.text, c.volume, true), c.showsWhenTyping);
-        EXPECT_EQ(FieldShowsVolume(c.text, c.volume, false), c.showsOtherwise);
+        EXPECT_EQ(RefreshLeavesField(c.text, c.volume, true), c.leftWhenTyping);
+        EXPECT_EQ(RefreshLeavesField(c.text, c.volume, false), c.leftOtherwise);
     }
 }
 

@@ -55,6 +55,8 @@ struct World {
     std::function<void(World&)> afterBind;  // runs once, right after the next binding attempt
     std::function<void(World&)> afterRead;  // runs once, right after the next successful read
     int failReads = 0;                      // the next this many reads fail with kFail
+    bool defaultUntold = false;             // DefaultDeviceId cannot tell the default
+    int defaultAsks = 0;                    // DefaultDeviceId calls
 };
 
 class MemoryEndpoint final : public AudioEndpoint {
@@ -108,6 +110,12 @@ public:
         return r;
     }
     bool TakeStale() override { return w_.stale.exchange(false); }
+    std::wstring DefaultDeviceId() override {
+        std::lock_guard<std::mutex> lock(w_.m);
+        ++w_.defaultAsks;
+        if (w_.defaultUntold || !w_.defaultDevice) return {};
+        return std::wstring(w_.defaultDevice->name.begin(), w_.defaultDevice->name.end());
+    }
     void Renew() override {
         std::lock_guard<std::mutex> lock(w_.m);
         ++w_.renewals;
@@ -206,6 +214,53 @@ TEST_F(VolumeControllerLogic, AStaleBindingIsLetGoAndTheNextOperationBindsTheCur
     EXPECT_EQ(controller->SetMasterVolume(10), -1);
     w.defaultDevice = &w.a;
     EXPECT_EQ(controller->GetVolume(), 20);
+}
+
+// Asked which device is the default, with no notification of a change: a new default is
+// bound in place of the device bound, which is let go; the same default, or one that cannot be
+// told, keeps the binding; with nothing bound nothing is asked or bound.
+TEST_F(VolumeControllerLogic, AskingForTheDefaultBindsANewOneThatNoNotificationToldOf) {
+    const struct {
+        const char* name;
+        std::function<void(World&)> change;  // with A bound, no notification
+        bool rebound;
+        std::vector<std::string> log;  // after the first "bind A"
+        int32_t volumeAfter;
+    } cases[] = {
+        {"a new default", [](World& w) { w.defaultDevice = &w.b; }, true, {"release A", "bind B"}, 80},
+        {"the same default", [](World&) {}, false, {}, 20},
+        {"a default that cannot be told", [](World& w) { w.defaultDevice = &w.b; w.defaultUntold = true; },
+         false, {}, 20},
+        {"no default at all, A still answering", [](World& w) { w.defaultDevice = nullptr; }, false, {}, 20},
+        {"a new default that cannot be bound: unbound, bound by the next operation",
+         [](World& w) {
+             w.defaultDevice = &w.b;
+             w.bindResults = {kFail};
+         },
+         false, {"release A", "bind B"}, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.a.level = 0.2f;
+        w.b.level = 0.8f;
+        VolumeController controller(std::make_unique<MemorySource>(w));
+        EXPECT_FALSE(controller.RebindIfDefaultMoved()) << "nothing bound yet";
+        EXPECT_EQ(w.defaultAsks, 0);
+        EXPECT_EQ(w.binds, 0) << "asking bound something";
+        const VolumeReading fromA = controller.ReadVolume();
+        ASSERT_EQ(fromA.percent, 20);
+        c.change(w);
+        EXPECT_EQ(controller.RebindIfDefaultMoved(), c.rebound);
+        EXPECT_EQ(w.defaultAsks, 1);
+        EXPECT_EQ(controller.GetVolume(), c.volumeAfter);
+        std::vector<std::string> log = c.log;
+        log.insert(log.begin(), "bind A");
+        EXPECT_EQ(w.log, log);
+        // A's level is never carried to the device bound after it.
+        controller.ReapplyVolume(fromA);
+        EXPECT_EQ(w.b.level, 0.8f);
+    }
 }
 
 TEST_F(VolumeControllerLogic, AnInvalidatedCallBindsTheNewDefaultAndIsMadeThereOnce) {

@@ -107,8 +107,9 @@ TEST(LocalTimeOf, GivesTheLocalFieldsBeforeAndAfter2038) {
 // ---- Ticks on a real main window ----
 
 // The endpoint in memory: its level and the levels set, in order; it can be absent (no
-// device), refuse sets, be replaced by another default device, and tells when its source was
-// closed.
+// device), refuse sets, be replaced by another default device (with or without the
+// notification, `stale`), and tells when its source was closed and how often it was asked
+// which device is the default.
 struct Endpoint {
     float level = 0.5f;
     std::vector<float> sets;
@@ -117,6 +118,7 @@ struct Endpoint {
     bool closed = false;
     long refuseSets = 0;          // non-zero: sets fail with it and change nothing
     std::wstring device = L"A";   // the default device's identifier
+    int defaultAsked = 0;         // DefaultDeviceId calls
 
     std::vector<float> Sets() const { return sets; }
     void Clear() { sets.clear(); }
@@ -124,7 +126,7 @@ struct Endpoint {
 
 class MemoryEndpoint final : public AudioEndpoint {
 public:
-    explicit MemoryEndpoint(Endpoint& e) : e_(e) {}
+    explicit MemoryEndpoint(Endpoint& e) : e_(e), device_(e.device) {}
     long GetMasterLevel(float& level) override {
         level = e_.level;
         return 0;
@@ -135,10 +137,11 @@ public:
         e_.sets.push_back(level);
         return 0;
     }
-    std::wstring DeviceId() const override { return e_.device; }
+    std::wstring DeviceId() const override { return device_; }
 
 private:
     Endpoint& e_;
+    const std::wstring device_;  // the default device when it was bound
 };
 
 class MemorySource final : public AudioEndpointSource {
@@ -150,6 +153,10 @@ public:
         return 0;
     }
     bool TakeStale() override { return std::exchange(e_.stale, false); }
+    std::wstring DefaultDeviceId() override {
+        ++e_.defaultAsked;
+        return e_.present ? e_.device : std::wstring();
+    }
     void Renew() override {}
     void Close() override { e_.closed = true; }
 
@@ -390,6 +397,60 @@ TEST_F(ScheduleTick, TheChangeFollowsANewDefaultDeviceForAMinute) {
     EXPECT_EQ(window_.Text(Control::当前), "60");
 }
 
+// A new default that no notification tells of: in the minute after the change each tick
+// asks which device is the default (once), binds a new one and gives it the target; in the
+// minute after a resume it is bound too and, with no change that minute, keeps its level.
+// Outside those minutes no tick asks.
+TEST_F(ScheduleTick, TicksAskForTheDefaultDeviceInTheMinuteAfterTheChangeAndAfterAResume) {
+    const int64_t at = SetNinePmSeenAhead(1);
+    EXPECT_EQ(endpoint_.defaultAsked, 0) << "a tick asked before the change";
+    Tick(at);
+    ASSERT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(20)}));
+    Tick(at + 1);
+    EXPECT_EQ(endpoint_.defaultAsked, 1) << "once a tick, from the tick after the change";
+    endpoint_.Clear();
+
+    // The headset becomes the default 2 s after the change, at its old level, unannounced.
+    endpoint_.device = L"headset";
+    endpoint_.level = 0.8f;
+    Tick(at + 2);
+    EXPECT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(80), LevelOf(20)})) << "its level re-applied, then the target";
+    EXPECT_EQ(volume_->BoundDevice(), L"headset");
+    endpoint_.Clear();
+    Tick(at + 3);
+    EXPECT_EQ(endpoint_.Sets(), std::vector<float>{LevelOf(20)}) << "once: only the refresh";
+    EXPECT_EQ(endpoint_.defaultAsked, 3);
+
+    // The minute is over: no tick asks, and an unannounced default stays unbound.
+    for (int64_t t = at + 4; t < at + 64; ++t) Tick(t);
+    const int asked = endpoint_.defaultAsked;
+    EXPECT_LE(asked, 3 + DailySchedule::kFollowSeconds);
+    endpoint_.device = L"speakers";
+    for (int64_t t = at + 64; t < at + 70; ++t) Tick(t);
+    EXPECT_EQ(endpoint_.defaultAsked, asked) << "a tick asked after the minute";
+    EXPECT_EQ(volume_->BoundDevice(), L"headset");
+
+    // A resume: the ticks of the next minute ask; the new default is bound and keeps its level.
+    const int64_t resumed = at + 3600;
+    OnResumedFromSleep(app_);
+    Tick(resumed);
+    EXPECT_EQ(volume_->BoundDevice(), L"speakers") << "not asked at the tick after the resume";
+    endpoint_.Clear();
+    endpoint_.device = L"headset";
+    endpoint_.level = 0.35f;
+    Tick(resumed + 2);
+    EXPECT_EQ(volume_->BoundDevice(), L"headset");
+    EXPECT_EQ(endpoint_.Sets(), std::vector<float>{LevelOf(35)}) << "the headset keeps its own level";
+    EXPECT_EQ(window_.Text(Control::当前), "35");
+    for (int t = 3; t <= DefaultDeviceCheck::kTicksAfterResume; ++t) Tick(resumed + t);
+    const int askedAfterResume = endpoint_.defaultAsked;
+    EXPECT_EQ(askedAfterResume - asked, DefaultDeviceCheck::kTicksAfterResume) << "one ask a tick for a minute";
+    endpoint_.device = L"speakers";
+    Tick(resumed + DefaultDeviceCheck::kTicksAfterResume + 1);
+    EXPECT_EQ(endpoint_.defaultAsked, askedAfterResume);
+    EXPECT_EQ(volume_->BoundDevice(), L"headset");
+}
+
 // The once-a-second refresh of a field that shows the volume leaves its caret and selection
 // where the user put them; a volume changed elsewhere is shown at the next tick, the caret
 // after it.
@@ -432,6 +493,66 @@ TEST_F(ScheduleTick, TheRefreshLeavesTheCaretAndSelectionOfAFieldThatShowsTheVol
     Tick(at + 5);
     EXPECT_EQ(window_.Text(Control::当前), "45");
     EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>{2, 2}));
+}
+
+// While the volume cannot be read (no device), the refresh leaves what the user is typing in
+// 当前, and its caret, as they are; without the focus the field shows -1, and once a device
+// is there again, its volume.
+TEST_F(ScheduleTick, WhileTheVolumeCannotBeReadTheRefreshLeavesWhatIsTypedAlone) {
+    window_.SetVisible(true);
+    const int64_t at = CalendarTimeOfLocal(2031, 3, 9, 12, 0, 0);
+    Tick(at);
+    ASSERT_EQ(window_.Text(Control::当前), "50");
+    const HWND edit = wintest::ControlWindow(window_, Control::当前);
+    ASSERT_NE(edit, nullptr);
+    ::SetFocus(edit);
+    ASSERT_TRUE(window_.HasFocus(Control::当前));
+    DWORD start = 0, end = 0;
+    const auto caret = [&] {
+        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return std::pair<DWORD, DWORD>{start, end};
+    };
+
+    endpoint_.present = false;
+    endpoint_.stale = true;  // the device went away
+    endpoint_.Clear();
+    const struct {
+        const wchar_t* typed;  // after the text so far; null: all of it selected and deleted
+        std::string text;
+    } steps[] = {{L"4", "4"}, {nullptr, ""}, {L"4", "4"}, {L"5", "45"}};
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    int64_t t = at;
+    for (const auto& st : steps) {
+        if (st.typed) {
+            wintest::Type(edit, st.typed);
+        } else {
+            ::SendMessageW(edit, EM_SETSEL, 0, -1);
+            wintest::Type(edit, L"");
+        }
+        SCOPED_TRACE("typed so far: " + st.text);
+        Tick(++t);
+        Tick(++t);
+        EXPECT_EQ(window_.Text(Control::当前), st.text) << "the refresh wrote over what is typed";
+        EXPECT_EQ(caret(), (std::pair<DWORD, DWORD>{static_cast<DWORD>(st.text.size()), static_cast<DWORD>(st.text.size())}));
+    }
+    EXPECT_EQ(endpoint_.Sets(), std::vector<float>{}) << "with no device nothing was set";
+
+    // The focus elsewhere: the field says the volume is not known.
+    ::SetFocus(wintest::ControlWindow(window_, Control::目标音量));
+    ASSERT_FALSE(window_.HasFocus(Control::当前));
+    Tick(++t);
+    EXPECT_EQ(window_.Text(Control::当前), "-1");
+
+    // Back in the field, typed, and the device back: the volume is shown again.
+    ::SetFocus(edit);
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    wintest::Type(edit, L"7");
+    Tick(++t);
+    EXPECT_EQ(window_.Text(Control::当前), "7");
+    endpoint_.present = true;
+    Tick(++t);
+    EXPECT_EQ(window_.Text(Control::当前), "50") << "a known volume is shown, also in the focused field";
+    EXPECT_EQ(endpoint_.level, LevelOf(50));
 }
 
 // The program ended right after a scheduled change, by the steps its shutdown takes: the

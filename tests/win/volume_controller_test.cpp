@@ -204,6 +204,61 @@ TEST_F(ControllerOnCoreAudio, DefaultDeviceChangeIsFollowed) {
         << "the same enumerator throughout";
 }
 
+// A new default that no notification tells of (an audio service restart dropped the
+// registration): the bound device keeps serving until the controller asks which device is
+// the default, through the enumerator it has; then the new one is bound, and asking again
+// while it stays the default binds nothing.
+TEST_F(ControllerOnCoreAudio, ADefaultChangedWithoutANotificationIsBoundWhenAskedFor) {
+    VolumeController controller;
+    ASSERT_EQ(controller.GetVolume(), 50);
+    EXPECT_FALSE(controller.RebindIfDefaultMoved()) << "A is the default";
+    const auto before = Endpoint().GetCounters();
+
+    Endpoint().SetDefaultUnannounced(Device::B);
+    ASSERT_TRUE(Endpoint().WaitForNotifications());
+    EXPECT_EQ(controller.GetVolume(), 50) << "told of it, without a notification";
+    EXPECT_TRUE(controller.RebindIfDefaultMoved());
+    EXPECT_EQ(controller.BoundDevice(), DeviceId(Device::B));
+    EXPECT_EQ(controller.GetVolume(), 25);
+    EXPECT_FALSE(controller.RebindIfDefaultMoved());
+    EXPECT_EQ(controller.SetMasterVolume(30), 0);
+    EXPECT_EQ(Endpoint().Level(Device::B), 0.3f);
+    EXPECT_EQ(Endpoint().Level(Device::A), 0.5f);
+
+    const auto after = Endpoint().GetCounters();
+    EXPECT_EQ(after.notificationsSent, before.notificationsSent);
+    EXPECT_EQ(after.createInstance, before.createInstance) << "asked through the enumerator it had";
+    EXPECT_EQ(after.activate - before.activate, 1) << "bound once, at the move";
+    EXPECT_EQ(after.liveObjects, 2) << "the enumerator and B's volume object only";
+}
+
+// A registration for device notifications that the system refuses is asked for again at the
+// next binding; until then a new default goes unheard, after it one is heard.
+TEST_F(ControllerOnCoreAudio, ARefusedRegistrationIsAskedForAgainAtTheNextBinding) {
+    Endpoint().RefuseRegistrations(1, E_OUTOFMEMORY);
+    const int calls = Endpoint().GetCounters().registerCalls;
+    VolumeController controller;
+    ASSERT_EQ(controller.GetVolume(), 50) << "bound without the registration";
+    EXPECT_EQ(Endpoint().GetCounters().registerCalls - calls, 1);
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 0);
+    Endpoint().SetDefault(Device::B);
+    EXPECT_FALSE(Endpoint().WaitForNotifications(std::chrono::milliseconds(100))) << "someone is registered";
+    EXPECT_EQ(controller.GetVolume(), 50) << "heard without a registration";
+    EXPECT_EQ(Endpoint().GetCounters().registerCalls - calls, 1) << "asked for again without a binding";
+
+    Endpoint().FailNextReads(1);  // lets the binding go
+    EXPECT_EQ(controller.GetVolume(), -1);
+    EXPECT_EQ(controller.GetVolume(), 25) << "the next binding takes the default";
+    EXPECT_EQ(Endpoint().GetCounters().registerCalls - calls, 2);
+    EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 1);
+    EXPECT_EQ(controller.GetVolume(), 25);
+    EXPECT_EQ(Endpoint().GetCounters().registerCalls - calls, 2) << "asked for again while registered";
+
+    Endpoint().SetDefault(Device::A);
+    ASSERT_TRUE(Endpoint().WaitForNotifications()) << "nobody hears the devices";
+    EXPECT_EQ(controller.GetVolume(), 50);
+}
+
 // Reads that fail are not levels: nothing is re-applied, and a volume set meanwhile stays.
 TEST_F(ControllerOnCoreAudio, AFailedReadIsUnknownAndNothingIsReapplied) {
     Endpoint().SetLevel(Device::A, 0.42f);

@@ -42,6 +42,7 @@ public:
     std::vector<TextEvent> texts;
     std::vector<ui::Control> clicks;
     int ticks = 0;
+    int resumes = 0;  // OnResumed
 
     std::function<void(ui::Control)> onTextChanged;
     std::function<void()> onTick;
@@ -50,6 +51,7 @@ public:
         texts.clear();
         clicks.clear();
         ticks = 0;
+        resumes = 0;
     }
     std::vector<std::string> TextsOf(ui::Control field) const;
 
@@ -66,6 +68,7 @@ public:
     void OnGotFocus() override {}
     void OnTaskbarCreated() override {}
     void OnSuspending() override {}
+    void OnResumed() override { ++resumes; }
     void OnSessionEnding() override {}
     void OnDestroying() override {}
 };
