@@ -20,7 +20,7 @@ public:
     void OnGotFocus() override;
     void OnTaskbarCreated() override;
     void OnSuspending() override;
-    void OnSessionEnding() override;
+    void OnSessionEnding(bool mustEnd) override;
     void OnDestroying() override;
 
 private:

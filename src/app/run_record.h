@@ -2,7 +2,8 @@
 // program last ran here and the time of the day's change it last made, both as the local wall
 // clock showed them. It is written at the start (once the single-instance guard has let the
 // program run), with every save of a field, when the day's change is made, on suspend, at the
-// end of the session and when the program ends; never on a tick that changes nothing, so a
+// end of the session (WM_ENDSESSION, never at the question before it) and when the program
+// ends; never on a tick that changes nothing, so a
 // kill or a power cut leaves it as old as the last of those.
 #pragma once
 

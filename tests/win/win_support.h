@@ -66,7 +66,7 @@ public:
     void OnGotFocus() override {}
     void OnTaskbarCreated() override {}
     void OnSuspending() override {}
-    void OnSessionEnding() override {}
+    void OnSessionEnding(bool) override {}
     void OnDestroying() override {}
 };
 
