@@ -29,15 +29,6 @@ std::string SettingsAt(std::uint64_t at) {
                           {kKeyTarget, std::to_string(kTarget)}});
 }
 
-// The record's text of the local time of a UTC instant's second.
-std::string RecordTextOf(std::uint64_t at) {
-    const SYSTEMTIME t = LocalTimeOf(at);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond);
-    return buffer;
-}
-
 // The start of the UTC second `seconds` from now.
 std::uint64_t SecondsAhead(int seconds) { return (SecondOf(UtcNow()) + seconds) * kTicksPerSecond; }
 

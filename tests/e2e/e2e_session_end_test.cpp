@@ -14,15 +14,6 @@
 namespace kelvaro::e2e::scenario {
 namespace {
 
-// The record's text of the local time of a UTC instant's second.
-std::string RecordTextOf(std::uint64_t at) {
-    const SYSTEMTIME t = LocalTimeOf(at);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond);
-    return buffer;
-}
-
 // Sends a message of the end and gives the answer, or nullopt when the window did not answer.
 std::optional<DWORD_PTR> SendEnd(HWND main, UINT message, WPARAM wp, LPARAM lp) {
     DWORD_PTR answer = 0;
