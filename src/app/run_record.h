@@ -3,8 +3,8 @@
 // clock showed them. It is written at the start (once the single-instance guard has let the
 // program run), with every save of a field, when the day's change is made, on suspend, at the
 // end of the session (WM_ENDSESSION, never at the question before it) and when the program
-// ends; never on a tick that changes nothing, so a
-// kill or a power cut leaves it as old as the last of those.
+// ends; never on a tick that changes nothing, so a kill or a power cut leaves it as old as the
+// last of those.
 #pragma once
 
 #include <optional>
