@@ -19,15 +19,22 @@ void OnCloseClicked(AppContext& app) {
     app.askingToEnd = true;
     const bool end = ui::AskToEnd(w.Handle());
     app.askingToEnd = false;
+    // The system may have closed the program while the question was up (its box went with the
+    // window): nothing is left to keep running.
+    if (!w.Exists()) return;
     if (end) {
-        app.tray.Remove();
-        app.exitProgram(0);
+        EndProgram(app);
         return;
     }
     // The program keeps running, its window hidden (never minimized: a minimized window of
     // this program has no taskbar button) and reachable from the tray.
     w.SetVisible(false);
     if (!app.tray.Shown()) ShowTrayIcon(app);
+}
+
+void EndProgram(AppContext& app) {
+    app.tray.Remove();
+    app.exitProgram(0);
 }
 
 }  // namespace kelvaro

@@ -10,4 +10,8 @@ namespace kelvaro {
 // the question is up, another close request brings it to the front and asks nothing.
 void OnCloseClicked(AppContext& app);
 
+// Ends the program as Yes does: the tray icon taken down, then the end with exit code 0 (the
+// windows and the volume controller go at once). Also when the system closes the program.
+void EndProgram(AppContext& app);
+
 }  // namespace kelvaro

@@ -57,7 +57,15 @@ void KelvaroApp::OnGotFocus() { RefreshCurrentVolume(app_); }
 void KelvaroApp::OnTaskbarCreated() { app_.tray.Restore(); }
 void KelvaroApp::OnSuspending() { SaveRunRecord(app_); }
 void KelvaroApp::OnResumed() { OnResumedFromSleep(app_); }
-void KelvaroApp::OnSessionEnding() { SaveRunRecord(app_); }
+void KelvaroApp::OnSessionEnding(bool mustEnd) {
+    // Closed by the system: the program ends as Yes ends it, and its destruction writes the
+    // record and what is still to be saved (OnDestroying).
+    if (mustEnd) {
+        EndProgram(app_);
+        return;
+    }
+    SaveRunRecord(app_);  // the record and what is still to be saved, before the process is ended
+}
 void KelvaroApp::OnDestroying() {
     app_.tray.Remove();
     SaveRunRecord(app_);  // with a save another process still holds, tried once more

@@ -21,7 +21,7 @@ public:
     void OnTaskbarCreated() override;
     void OnSuspending() override;
     void OnResumed() override;
-    void OnSessionEnding() override;
+    void OnSessionEnding(bool mustEnd) override;
     void OnDestroying() override;
 
 private:

@@ -4,9 +4,9 @@
 
 namespace kelvaro {
 
-std::optional<LocalSeconds> LocalNow(const AppContext& app) {
-    return LocalClockOf(app.scheduleClock ? app.scheduleClock() : SystemCalendarTime());
-}
+int64_t SystemNow(const AppContext& app) { return app.scheduleClock ? app.scheduleClock() : SystemCalendarTime(); }
+
+std::optional<LocalSeconds> LocalNow(const AppContext& app) { return LocalClockOf(SystemNow(app)); }
 
 void StartRunRecord(AppContext& app) {
     if (const std::optional<LocalSeconds> now = LocalNow(app)) app.settings.RecordRun(LocalTimeText(*now));
@@ -25,6 +25,13 @@ void RecordChangeMade(AppContext& app) {
     if (!app.settings.Recording()) return;
     if (const std::optional<LocalSeconds> made = app.schedule.LastOccurrence())
         app.settings.RecordChange(LocalTimeText(*made));
+    SaveRunRecord(app);
+}
+
+void RecordChangeNotMade(AppContext& app) {
+    if (!app.settings.Recording()) return;
+    const std::optional<LocalSeconds> before = app.schedule.LastOccurrence();
+    app.settings.RecordChange(before ? LocalTimeText(*before) : std::string());
     SaveRunRecord(app);
 }
 

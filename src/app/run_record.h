@@ -2,8 +2,9 @@
 // program last ran here and the time of the day's change it last made, both as the local wall
 // clock showed them. It is written at the start (once the single-instance guard has let the
 // program run), with every save of a field, when the day's change is made, on suspend, at the
-// end of the session and when the program ends; never on a tick that changes nothing, so a
-// kill or a power cut leaves it as old as the last of those.
+// end of the session (WM_ENDSESSION, never at the question before it) and when the program
+// ends; never on a tick that changes nothing, so a kill or a power cut leaves it as old as the
+// last of those.
 #pragma once
 
 #include <optional>
@@ -12,7 +13,9 @@
 
 namespace kelvaro {
 
-// The local wall clock now, by the schedule's clock.
+// The schedule's clock now: the system's time (seconds since 1970 UTC), and the local wall
+// clock it shows.
+int64_t SystemNow(const AppContext& app);
 std::optional<LocalSeconds> LocalNow(const AppContext& app);
 
 // From now on every save of the settings records this run, at the time it is made.
@@ -27,5 +30,9 @@ void SaveRunRecord(AppContext& app);
 
 // The day's change was made: the record says so, with the occurrence it was made for.
 void RecordChangeMade(AppContext& app);
+
+// The change made at the start counts as not made (the clock was set back before it): the
+// record goes back to the change made before it, or names none.
+void RecordChangeNotMade(AppContext& app);
 
 }  // namespace kelvaro

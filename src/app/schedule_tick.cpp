@@ -18,8 +18,10 @@ void OnScheduleTick(AppContext& app) {
     // The fields as they stand at this tick; while the three time fields are blank no time is set.
     const std::optional<TimeOfDay> at = ScheduledTimeOf(
         app.window.Text(Control::编辑框_时), app.window.Text(Control::编辑框_分), app.window.Text(Control::编辑框_秒));
-    const int64_t now = app.scheduleClock ? app.scheduleClock() : SystemCalendarTime();
+    const int64_t now = SystemNow(app);
     const std::optional<LocalSeconds> reading = LocalClockOf(now);
+    // A change made at the start by a clock that was wrong then: made at the real time.
+    if (app.schedule.ForgetStartChangeIfClockSetBack(reading, now)) RecordChangeNotMade(app);
     const bool changeDue = app.schedule.Tick(reading, at);
     // In the minute after the change and the minute after a resume, a new default device is
     // not only waited for: the tick asks which one it is, and binds it when it is another.

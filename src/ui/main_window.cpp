@@ -408,11 +408,11 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         ticker_.OnClockMoved();
         return 0;
     case WM_QUERYENDSESSION:
-        events_->OnSessionEnding();
+        // Answered at once, with nothing done: what is to be saved is saved at WM_ENDSESSION.
         return TRUE;
     case WM_ENDSESSION:
-        // The process may be ended at any moment after this returns.
-        if (wp) events_->OnSessionEnding();
+        // wParam FALSE: the session goes on (the end was refused), and so does the program.
+        if (wp) events_->OnSessionEnding((lp & ENDSESSION_CLOSEAPP) != 0);
         return 0;
     case WM_POWERBROADCAST:
         return OnPowerBroadcast(wp);

@@ -47,7 +47,10 @@ public:
     virtual void OnTaskbarCreated() = 0;          // the notification area was made anew
     virtual void OnSuspending() = 0;              // the computer is about to sleep or hibernate
     virtual void OnResumed() = 0;                 // back from sleep or hibernation, before its tick
-    virtual void OnSessionEnding() = 0;           // the session ends (log off, shut down)
+    // The session ends (log off, shut down: the process may be ended at any moment after this
+    // returns), or, with mustEnd, the system closes the program while the session goes on (the
+    // Restart Manager, for an installer or an update): it has to end.
+    virtual void OnSessionEnding(bool mustEnd) = 0;
     virtual void OnDestroying() = 0;              // the window is being destroyed
 
 protected:

@@ -62,14 +62,20 @@ bool TakeChar(std::string_view& text, char c) {
     return true;
 }
 
-// The latest occurrence of the time of day at or before the reading; nullopt for a time no
-// clock shows (a negative hour, a minute of 60, ...).
-std::optional<LocalSeconds> LatestOccurrence(LocalSeconds now, const TimeOfDay& at) {
+// The occurrence of the time of day on the reading's date, before or after it; nullopt for a
+// time no clock shows (a negative hour, a minute of 60, ...).
+std::optional<LocalSeconds> TodaysOccurrence(LocalSeconds now, const TimeOfDay& at) {
     if (at.hour < 0 || at.hour > 23 || at.minute < 0 || at.minute > 59 || at.second < 0 || at.second > 59)
         return std::nullopt;
     const int64_t timeOfDay = int64_t{at.hour} * 3600 + int64_t{at.minute} * 60 + at.second;
-    const LocalSeconds today = FloorDiv(now, kDay) * kDay + timeOfDay;
-    return today <= now ? today : today - kDay;
+    return FloorDiv(now, kDay) * kDay + timeOfDay;
+}
+
+// The latest occurrence of the time of day at or before the reading.
+std::optional<LocalSeconds> LatestOccurrence(LocalSeconds now, const TimeOfDay& at) {
+    const std::optional<LocalSeconds> today = TodaysOccurrence(now, at);
+    if (!today) return std::nullopt;
+    return *today <= now ? *today : *today - kDay;
 }
 
 }  // namespace
@@ -146,6 +152,7 @@ bool DailySchedule::Tick(std::optional<LocalSeconds> now, std::optional<TimeOfDa
         const std::optional<LocalSeconds> occurrence = LatestOccurrence(*now, *at);
         if (occurrence && *occurrence > previous && occurrence != made_) {
             made_ = occurrence;
+            startChangeAt_.reset();      // a tick's change: a clock set back later repeats it never
             retries_ = kRetryTicks + 1;  // this tick's try and the retries after it
         }
     }
@@ -179,10 +186,29 @@ bool DailySchedule::FollowsTo(std::optional<LocalSeconds> now, const std::wstrin
 
 void DailySchedule::FollowedTo(const std::wstring& device) { followed_ = device; }
 
-void DailySchedule::MadeOutsideTick(LocalSeconds occurrence, bool done) {
+void DailySchedule::StartFromRecord(LocalSeconds now, std::optional<TimeOfDay> at,
+                                    std::optional<LocalSeconds> lastChange) {
+    recorded_ = lastChange;
+    if (at && lastChange && TodaysOccurrence(now, *at) == lastChange) made_ = lastChange;
+}
+
+void DailySchedule::MadeOutsideTick(LocalSeconds occurrence, bool done, int64_t systemTime) {
     made_ = occurrence;
+    startChangeAt_ = systemTime;
     retries_ = kRetryTicks;
     Made(done);
+}
+
+bool DailySchedule::ForgetStartChangeIfClockSetBack(std::optional<LocalSeconds> now, int64_t systemTime) {
+    if (!startChangeAt_ || !made_ || !now) return false;
+    // Before the occurrence by the wall clock, and before the start by the system's own time:
+    // the system's clock was set back (a zone or daylight saving alone moves only the former).
+    if (*now >= *made_ || systemTime >= *startChangeAt_) return false;
+    made_ = recorded_;
+    startChangeAt_.reset();
+    retries_ = 0;
+    followTicks_ = 0;
+    return true;
 }
 
 }  // namespace kelvaro

@@ -48,7 +48,8 @@ std::optional<LocalSeconds> MissedChangeAtStart(LocalSeconds now, std::optional<
 // since the previous tick: the previous tick read the clock before one of its occurrences and
 // this tick reads it at or after it, however long the gap (a late tick, a stalled program, a
 // clock or zone moved forward, a computer asleep for days) and once for the whole gap. An
-// occurrence makes the change once: a clock set back over it does not make it again. The
+// occurrence makes the change once: a clock set back over it does not make it again (only a
+// change made at the start by a clock that was wrong then is made again, at its time). The
 // first tick knows nothing of the time before it and makes the change only in the scheduled
 // second itself. A change that did not land (no device to make it on, or the device refused
 // the level) is tried again at each of the following ticks, kRetryTicks times at most, also
@@ -86,10 +87,29 @@ public:
     // ticks of that minute ask which device is the default (DefaultDeviceCheck).
     bool Following() const { return followTicks_ > 0; }
 
+    // At a start, before any tick: the clock's reading, the scheduled time and the change the
+    // settings file's record names as the last one made (上次调整). When that is today's
+    // occurrence, its change was made before this start, and no tick makes it again, though
+    // the clock shows a time before it once more (a restart inside the hour that repeats when
+    // daylight saving ends). A change of another day, or of another time, counts for nothing.
+    void StartFromRecord(LocalSeconds now, std::optional<TimeOfDay> at, std::optional<LocalSeconds> lastChange);
+
     // The change of this occurrence was made outside a tick (at a start, for a time that came
-    // while the program was not running), with what it came to: no tick makes it again, and
-    // one that found no device is tried again at the following ticks as a tick's is.
-    void MadeOutsideTick(LocalSeconds occurrence, bool done);
+    // while the program was not running), with what it came to and the system's time then
+    // (seconds since 1970 UTC): no tick makes it again, and one that found no device is tried
+    // again at the following ticks as a tick's is.
+    void MadeOutsideTick(LocalSeconds occurrence, bool done, int64_t systemTime);
+
+    // Asked at each tick before Tick, with the clock's reading and the system's time it was
+    // read from. The change made at the start for a missed time counts as not made once the
+    // system's clock was set back and the clock shows a time before that occurrence: the
+    // clock was wrong at the start (at logon, a hardware clock that another system set, until
+    // the time service corrects it). Nothing is tried or followed for it any more, and the
+    // tick that passes the occurrence makes it at the real time. A wall clock moved back while
+    // the system's time ran on (a change of zone, the end of daylight saving) leaves it made,
+    // and so does any clock set back after a change a tick made. Gives whether it counts as
+    // not made from now on; LastOccurrence() is then the change made before it, by the record.
+    bool ForgetStartChangeIfClockSetBack(std::optional<LocalSeconds> now, int64_t systemTime);
 
     // The occurrence whose change was last made (or is being tried), if any.
     std::optional<LocalSeconds> LastOccurrence() const { return made_; }
@@ -97,6 +117,8 @@ public:
 private:
     std::optional<LocalSeconds> previous_;  // the reading of the last tick
     std::optional<LocalSeconds> made_;      // the occurrence that last made the change
+    std::optional<LocalSeconds> recorded_;  // the last change the record named at the start
+    std::optional<int64_t> startChangeAt_;  // the system's time of a change made at the start
     int32_t retries_ = 0;                   // ticks left to try a change that did not land
     std::optional<LocalSeconds> followFrom_;  // the reading of the tick the change landed in
     int32_t followTicks_ = 0;               // ticks left of the minute of following

@@ -2,7 +2,8 @@
 // before the time (closed with Yes, by the end of the session, or killed) and started again
 // 3 s after it, the program makes the change once at that start, and a third start makes none;
 // nothing for a change that was made, for a time typed after it had passed, or for a file no
-// run of the program has seen.
+// run of the program has seen; and a restart before a time whose change the record names for
+// today (the hour that repeats when daylight saving ends) does not make it again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,15 +27,6 @@ std::string SettingsAt(std::uint64_t at) {
                           {kKeyMinute, std::to_string(t.wMinute)},
                           {kKeySecond, std::to_string(t.wSecond)},
                           {kKeyTarget, std::to_string(kTarget)}});
-}
-
-// The record's text of the local time of a UTC instant's second.
-std::string RecordTextOf(std::uint64_t at) {
-    const SYSTEMTIME t = LocalTimeOf(at);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond);
-    return buffer;
 }
 
 // The start of the UTC second `seconds` from now.
@@ -193,6 +185,36 @@ TEST_F(MissedChange, ASuspendRecordsTheRun) {
         << after.value_or("(none)") << " for a suspend at " << RecordTextOf(suspendedAt);
     EXPECT_TRUE(p.running());
 }
+
+// A restart inside the hour that repeats when daylight saving ends, as its file shows it: the
+// record names the time 5 s from now, today, as the last change made, and the run before went
+// on until a quarter of an hour after it (the first pass of the hour). At that time nothing is
+// made. A record of yesterday's change at that time leaves today's to come.
+struct RecordedChange {
+    const char* name;
+    int daysBefore;  // of the change the record names
+    bool changes;
+};
+void PrintTo(const RecordedChange& c, std::ostream* os) { *os << c.name; }
+
+class ARestartBeforeTheRecordedTime : public MissedChange, public ::testing::WithParamInterface<RecordedChange> {};
+
+TEST_P(ARestartBeforeTheRecordedTime, MakesTheChangeOnlyWhenTheRecordNamesAnotherDay) {
+    const std::uint64_t at = SecondsAhead(5);
+    const std::string record = std::string("[") + texts::kRecordSection + "]\r\n" + texts::kKeyLastRun + "=" +
+                               RecordTextOf(at + 15 * 60 * kTicksPerSecond) + "\r\n" + texts::kKeyLastChange + "=" +
+                               RecordTextOf(at - GetParam().daysBefore * 86400 * kTicksPerSecond) + "\r\n";
+    Program& p = StartWithSettings(SettingsAt(at) + record);
+    p.mainWindow();
+    ASSERT_LT(UtcNow(), at) << "the start took too long";
+    EXPECT_EQ(SetsTarget(p, Ms{(at - UtcNow()) / kTicksPerMs + 2500}), GetParam().changes)
+        << Describe(p.endpoint().SetsSince(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ARestartBeforeTheRecordedTime,
+                         ::testing::Values(RecordedChange{"TodaysChange", 0, false},
+                                           RecordedChange{"YesterdaysChange", 1, true}),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 // A file no run of the program has seen (no record of a run), its time 20 s ago: nothing.
 TEST_F(MissedChange, NothingForAFileNoRunHasSeen) {

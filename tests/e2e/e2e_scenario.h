@@ -45,6 +45,15 @@ inline SYSTEMTIME LocalTimeOf(std::uint64_t utc) {
     return st;
 }
 
+// The run record's text (上次运行, 上次调整) of the local time of a UTC instant's second.
+inline std::string RecordTextOf(std::uint64_t utc) {
+    const SYSTEMTIME t = LocalTimeOf(utc);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond);
+    return buffer;
+}
+
 inline std::uint64_t SecondOf(std::uint64_t utc) { return utc / kTicksPerSecond; }
 inline std::uint64_t MsIntoSecond(std::uint64_t utc) { return (utc % kTicksPerSecond) / kTicksPerMs; }
 

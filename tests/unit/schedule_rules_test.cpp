@@ -384,24 +384,177 @@ TEST(DailySchedule, AChangeMadeAtTheStartIsNotMadeAgainByTheTicks) {
     const TimeOfDay at{7, 30, 0};
     const LocalSeconds occurrence = LocalSecondsOf(2026, 12, 25, 7, 30, 0);
     DailySchedule made;
-    made.MadeOutsideTick(occurrence, true);
+    made.MadeOutsideTick(occurrence, true, 0);
     EXPECT_EQ(made.LastOccurrence(), occurrence);
     EXPECT_FALSE(made.Tick(occurrence, at)) << "a start in the second itself";
     EXPECT_FALSE(made.Tick(occurrence + 1, at));
     EXPECT_TRUE(made.Tick(occurrence + 86400, at)) << "the next day's comes as always";
 
     DailySchedule noDevice;
-    noDevice.MadeOutsideTick(occurrence, false);
+    noDevice.MadeOutsideTick(occurrence, false, 0);
     int tries = 0;
     for (LocalSeconds t = occurrence + 3; t < occurrence + 3 + 2 * DailySchedule::kRetryTicks; ++t)
         tries += noDevice.Tick(t, at) ? 1 : 0;
     EXPECT_EQ(tries, DailySchedule::kRetryTicks);
 
     DailySchedule found;
-    found.MadeOutsideTick(occurrence, false);
+    found.MadeOutsideTick(occurrence, false, 0);
     ASSERT_TRUE(found.Tick(occurrence + 3, at));
     found.Made(true);
     EXPECT_FALSE(found.Tick(occurrence + 4, at)) << "made at a retry: no more tries";
+}
+
+// A reading of the clock at a tick: the wall clock and the system's time (seconds since 1970
+// UTC) it shows; while the zone's offset stays 0 the two are the same number.
+struct ClockTick {
+    std::optional<LocalSeconds> local;  // nullopt: the clock could not be read
+    int64_t system;
+    bool forgets;  // the change made at the start counts as not made from this tick
+    bool changes;  // this tick makes the day's change
+};
+
+// 2026-12-25 at a time, the zone's offset 0: the system's time is the same number.
+ClockTick Dec25(int32_t h, int32_t m, int32_t s, bool forgets, bool changes) {
+    const LocalSeconds t = LocalSecondsOf(2026, 12, 25, h, m, s);
+    return {t, t, forgets, changes};
+}
+
+// A change made at the start for a missed 07:30, by a clock that showed 07:35: set back before
+// 07:30 by the system's own clock, the change counts as not made and comes at 07:30 by the
+// clock; a clock that only shows another zone's or season's time keeps it made; a change a
+// tick made is never repeated.
+TEST(DailySchedule, AStartChangeCountsAsNotMadeWhenTheSystemClockIsSetBackBeforeItsTime) {
+    const TimeOfDay seven30{7, 30, 0};
+    const LocalSeconds occurrence = LocalSecondsOf(2026, 12, 25, 7, 30, 0);
+    const LocalSeconds yesterdays = occurrence - 86400;
+    const LocalSeconds started = LocalSecondsOf(2026, 12, 25, 7, 35, 0);
+    const struct {
+        const char* name;
+        bool madeAtStart;  // the missed change made at 07:35; else the ticks alone from 07:29:58
+        std::vector<ClockTick> ticks;
+    } cases[] = {
+        {"corrected to 07:00: made at 07:30",
+         true,
+         {Dec25(7, 35, 1, false, false), Dec25(7, 0, 0, true, false), Dec25(7, 0, 1, false, false),
+          Dec25(7, 29, 59, false, false), Dec25(7, 30, 0, false, true), Dec25(7, 30, 1, false, false)}},
+        {"corrected at the first tick, to a second before the time",
+         true,
+         {Dec25(7, 29, 59, true, false), Dec25(7, 30, 0, false, true)}},
+        {"made at 07:30, then set back once more: not a third time",
+         true,
+         {Dec25(7, 10, 0, true, false), Dec25(7, 29, 59, false, false), Dec25(7, 30, 0, false, true),
+          Dec25(7, 10, 0, false, false), Dec25(7, 29, 59, false, false), Dec25(7, 30, 0, false, false)}},
+        {"corrected to 07:32, after the time: it stays made",
+         true,
+         {Dec25(7, 35, 1, false, false), Dec25(7, 32, 0, false, false), Dec25(7, 32, 1, false, false)}},
+        {"corrected to the time itself: it stays made",
+         true,
+         {Dec25(7, 30, 0, false, false), Dec25(7, 30, 1, false, false)}},
+        {"the zone moved back an hour, the system's time running on: it stays made",
+         true,
+         {{started - 3600 + 1, started + 1, false, false},
+          {occurrence - 1, occurrence + 3600 - 1, false, false},
+          {occurrence, occurrence + 3600, false, false}}},
+        {"an unreadable clock forgets nothing",
+         true,
+         {{std::nullopt, occurrence - 600, false, false}, Dec25(7, 31, 0, false, false)}},
+        {"a change a tick made, the clock then set back: never again",
+         false,
+         {Dec25(7, 29, 59, false, false), Dec25(7, 30, 0, false, true), Dec25(7, 0, 0, false, false),
+          Dec25(7, 29, 59, false, false), Dec25(7, 30, 0, false, false)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DailySchedule schedule;
+        if (c.madeAtStart) {
+            schedule.StartFromRecord(started, seven30, yesterdays);
+            schedule.MadeOutsideTick(occurrence, true, started);
+        } else {
+            ASSERT_FALSE(schedule.Tick(LocalSecondsOf(2026, 12, 25, 7, 29, 58), seven30));
+        }
+        for (size_t i = 0; i < c.ticks.size(); ++i) {
+            const ClockTick& t = c.ticks[i];
+            const bool forgets = schedule.ForgetStartChangeIfClockSetBack(t.local, t.system);
+            EXPECT_EQ(forgets, t.forgets) << "tick " << i;
+            if (forgets) {
+                EXPECT_EQ(schedule.LastOccurrence(), yesterdays) << "the change made before it";
+            }
+            const bool got = schedule.Tick(t.local, seven30);
+            EXPECT_EQ(got, t.changes) << "tick " << i;
+            if (got) schedule.Made(true);
+        }
+    }
+}
+
+// Counted as not made, a start change leaves nothing behind: no retry of one that found no
+// device, no following of a new default device; what the record named before it comes back.
+TEST(DailySchedule, AStartChangeCountedAsNotMadeIsNeitherTriedAgainNorFollowed) {
+    const TimeOfDay seven30{7, 30, 0};
+    const LocalSeconds occurrence = LocalSecondsOf(2026, 12, 25, 7, 30, 0);
+    const LocalSeconds started = occurrence + 300;
+    {
+        SCOPED_TRACE("no device at the start");
+        DailySchedule schedule;
+        schedule.StartFromRecord(started, seven30, std::nullopt);
+        schedule.MadeOutsideTick(occurrence, false, started);
+        ASSERT_TRUE(schedule.Tick(started + 1, seven30)) << "tried again at the next tick";
+        schedule.Made(false);
+        ASSERT_TRUE(schedule.ForgetStartChangeIfClockSetBack(occurrence - 600, started - 900));
+        EXPECT_EQ(schedule.LastOccurrence(), std::nullopt) << "the record named no change before it";
+        EXPECT_FALSE(schedule.Tick(occurrence - 600, seven30)) << "still tried after the clock went back";
+        EXPECT_FALSE(schedule.Tick(occurrence - 1, seven30));
+        EXPECT_TRUE(schedule.Tick(occurrence, seven30)) << "not made at its time";
+    }
+    {
+        SCOPED_TRACE("a new default device after the start");
+        DailySchedule schedule;
+        schedule.StartFromRecord(started, seven30, std::nullopt);
+        schedule.MadeOutsideTick(occurrence, true, started);
+        schedule.FollowedTo(L"A");
+        ASSERT_TRUE(schedule.ForgetStartChangeIfClockSetBack(occurrence - 600, started - 900));
+        EXPECT_FALSE(schedule.Tick(occurrence - 600, seven30));
+        EXPECT_FALSE(schedule.FollowsTo(occurrence - 600, L"B")) << "a change not made was followed";
+        EXPECT_FALSE(schedule.ForgetStartChangeIfClockSetBack(occurrence - 599, started - 899)) << "forgotten twice";
+    }
+}
+
+// At a start, a record that names today's occurrence as the last change made counts it as
+// made: a restart inside the hour that repeats when daylight saving ends (02:30 came at the
+// first 02:30, the program started again at the second 02:10) does not make it again; any
+// other record leaves the day's change to come.
+TEST(DailySchedule, AtTheStartAChangeTheRecordNamesForTodayCountsAsMade) {
+    const TimeOfDay two30{2, 30, 0};
+    const auto oct31 = [](int32_t h, int32_t m, int32_t s) { return LocalSecondsOf(2027, 10, 31, h, m, s); };
+    constexpr int64_t kDay = 86400;
+    const std::optional<LocalSeconds> none;
+    const struct {
+        const char* name;
+        std::optional<TimeOfDay> at;
+        std::optional<LocalSeconds> lastChange;
+        bool changesToday;
+    } cases[] = {
+        {"today's 02:30, a restart at the second 02:10", two30, oct31(2, 30, 0), false},
+        {"yesterday's 02:30", two30, oct31(2, 30, 0) - kDay, true},
+        {"another time today", two30, oct31(1, 0, 0), true},
+        {"a second off", two30, oct31(2, 30, 1), true},
+        {"tomorrow's 02:30 (a clock a day ahead when it was written)", two30, oct31(2, 30, 0) + kDay, true},
+        {"no record of a change", two30, none, true},
+        {"no time set", std::nullopt, oct31(2, 30, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DailySchedule schedule;
+        const LocalSeconds start = oct31(2, 10, 0);
+        schedule.StartFromRecord(start, c.at, c.lastChange);
+        EXPECT_FALSE(schedule.Tick(start, c.at));
+        EXPECT_FALSE(schedule.Tick(oct31(2, 29, 59), c.at));
+        EXPECT_EQ(schedule.Tick(oct31(2, 30, 0), c.at), c.changesToday);
+        schedule.Made(true);
+        EXPECT_FALSE(schedule.Tick(oct31(2, 30, 1), c.at));
+        // The next day's change comes as always.
+        EXPECT_FALSE(schedule.Tick(oct31(2, 29, 59) + kDay, c.at));
+        EXPECT_EQ(schedule.Tick(oct31(2, 30, 0) + kDay, c.at), c.at.has_value());
+    }
 }
 
 }  // namespace

@@ -701,5 +701,80 @@ TEST_F(MissedChange, WithoutADeviceItIsTriedAgainAtTheTicks) {
     EXPECT_EQ(Recorded().lastChange, RecordText(2031, 12, 9, 7, 30, 0));
 }
 
+// At logon the clock was 35 minutes ahead (a hardware clock another system set): the start
+// made the change for 07:30 at 07:35 by that clock. Set back to 07:00 by the time service, the
+// change counts as not made, the record says so, and the change comes at 07:30 by the clock,
+// in the same run or in one started after the correction.
+TEST_F(MissedChange, AStartChangeByAClockThenSetBackIsMadeAtTheRealTime) {
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "started again at 07:10" : "the same run");
+        ASSERT_TRUE(wintest::WriteFileBytes(
+            settingsPath_, FileWithRecord(RecordText(2031, 12, 8, 22, 0, 0), RecordText(2031, 12, 8, 7, 30, 0))));
+        window_.SetText(Control::当前, "50");
+        endpoint_.level = 0.5f;
+        endpoint_.Clear();
+        const int64_t wrong = CalendarTimeOfLocal(2031, 12, 9, 7, 35, 0);
+        StartAt(wrong);
+        ASSERT_TRUE(Changed()) << "no change at the start";
+        ASSERT_EQ(Recorded().lastChange, RecordText(2031, 12, 9, 7, 30, 0));
+        Tick(wrong + 1);
+
+        const int64_t corrected = CalendarTimeOfLocal(2031, 12, 9, 7, 0, 0);
+        endpoint_.level = 0.5f;
+        endpoint_.Clear();
+        Tick(corrected);
+        EXPECT_FALSE(Changed());
+        EXPECT_EQ(Recorded().lastChange, RecordText(2031, 12, 8, 7, 30, 0)) << "the record still names today's change";
+        EXPECT_EQ(Recorded().lastRun, RecordText(2031, 12, 9, 7, 0, 0));
+        const int64_t at = CalendarTimeOfLocal(2031, 12, 9, 7, 30, 0);
+        if (restarted) {
+            StartAt(at - 20 * 60);
+            EXPECT_FALSE(Changed()) << "made at the start after the correction";
+        }
+        Tick(at - 1);
+        EXPECT_FALSE(Changed());
+        Tick(at);
+        EXPECT_TRUE(Changed()) << "no change at the real time";
+        EXPECT_EQ(Recorded().lastChange, RecordText(2031, 12, 9, 7, 30, 0));
+
+        // Set back once more, after the change the tick made: it is not made again.
+        endpoint_.level = 0.5f;  // the user's own level meanwhile
+        endpoint_.Clear();
+        Tick(corrected + 60);
+        Tick(at - 1);
+        Tick(at);
+        EXPECT_FALSE(Changed()) << "made a third time";
+    }
+}
+
+// Started again at 07:10 while the record names today's 07:30 as made (a restart inside the
+// hour that repeats when daylight saving ends: 07:30 came, and the clock went back an hour):
+// the ticks do not make it again, and the record stays. A record of another day's change
+// leaves today's to come.
+TEST_F(MissedChange, ARestartBeforeAChangeTheRecordNamesForTodayDoesNotMakeItAgain) {
+    const struct {
+        const char* name;
+        std::string lastChange;
+        bool changes;
+    } cases[] = {
+        {"today's 07:30 made", RecordText(2031, 12, 9, 7, 30, 0), false},
+        {"yesterday's 07:30 made", RecordText(2031, 12, 8, 7, 30, 0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first pass of the hour ran until 07:45; the second began at 07:00.
+        ASSERT_TRUE(wintest::WriteFileBytes(settingsPath_, FileWithRecord(RecordText(2031, 12, 9, 7, 45, 0), c.lastChange)));
+        window_.SetText(Control::当前, "50");
+        endpoint_.level = 0.5f;
+        endpoint_.Clear();
+        const int64_t at = CalendarTimeOfLocal(2031, 12, 9, 7, 30, 0);
+        StartAt(at - 20 * 60);
+        EXPECT_FALSE(Changed()) << "made at the start";
+        for (int64_t t = at - 2; t <= at + 1; ++t) Tick(t);
+        EXPECT_EQ(Changed(), c.changes);
+        EXPECT_EQ(Recorded().lastChange, c.changes ? RecordText(2031, 12, 9, 7, 30, 0) : c.lastChange);
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro

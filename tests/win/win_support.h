@@ -69,7 +69,7 @@ public:
     void OnTaskbarCreated() override {}
     void OnSuspending() override {}
     void OnResumed() override { ++resumes; }
-    void OnSessionEnding() override {}
+    void OnSessionEnding(bool) override {}
     void OnDestroying() override {}
 };
 
