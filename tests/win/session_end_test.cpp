@@ -38,6 +38,7 @@ class NoDeviceSource final : public AudioEndpointSource {
 public:
     long BindDefault(std::unique_ptr<AudioEndpoint>&) override { return static_cast<long>(0x80070490u); }
     bool TakeStale() override { return false; }
+    std::wstring DefaultDeviceId() override { return {}; }
     void Renew() override {}
     void Close() override {}
 };
