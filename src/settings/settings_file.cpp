@@ -138,7 +138,9 @@ std::optional<std::string> ValueIn(const SettingsText& decoded, std::string_view
     if (!HasIniKey(decoded.text, inSection, inKey, decoded.form())) return std::nullopt;
     const std::string value = ReadIniValue(decoded.text, inSection, inKey, decoded.form());
     if (decoded.form() == IniBytes::Gbk) return value;
-    return CutToBytes(FromUtf16(Utf8ToUtf16(value).value_or(std::wstring())), kIniValueLimit);
+    // A stray byte in a UTF-8 file is read as the system reads it, U+FFFD ('?' in GBK), and the
+    // rest of the value stays: "1\xFF" reads as "1?", never as nothing.
+    return CutToBytes(FromUtf16(DecodeUtf8(value)), kIniValueLimit);
 }
 
 void Put(SettingsText& decoded, std::string_view section, std::string_view key, std::string_view value) {
