@@ -6,6 +6,7 @@
 #include "app/schedule_tick.h"
 #include "app/homepage.h"
 #include "app/run_record.h"
+#include "app/saves_fail_notice.h"
 #include "app/startup.h"
 #include "app/tray_actions.h"
 #include "settings/settings_file.h"
@@ -17,6 +18,7 @@ using ui::Control;
 
 bool KelvaroApp::OnCreated() {
     app_.tray.SetOwner(app_.window.Handle());
+    app_.settings.OnSaveFailed([this] { TellSavesFail(app_); });
     return OnMainWindowCreated(app_);
 }
 

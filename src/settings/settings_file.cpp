@@ -224,7 +224,9 @@ SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings) {
 
 void SettingsFile::Write(const std::vector<Setting>& settings, bool edit) {
     const std::vector<Setting> all = held_.Combine(settings);
-    held_.Record(all, WriteNow(all), ::GetTickCount64(), edit);
+    const SaveOutcome outcome = WriteNow(all);
+    held_.Record(all, outcome, ::GetTickCount64(), edit);
+    if (outcome == SaveOutcome::Failed && saveFailed_) saveFailed_();
 }
 
 void SettingsFile::Save(const std::vector<Setting>& settings) { Write(settings, true); }
