@@ -60,6 +60,7 @@ void KelvaroApp::OnTaskbarCreated() { app_.tray.Restore(); }
 void KelvaroApp::OnSuspending() { SaveRunRecord(app_); }
 void KelvaroApp::OnSessionEnding() { SaveRunRecord(app_); }
 void KelvaroApp::OnDestroying() {
+    app_.settings.OnSaveFailed(nullptr);  // nothing is left to show a notice at
     app_.tray.Remove();
     SaveRunRecord(app_);  // with a save another process still holds, tried once more
 }
