@@ -111,7 +111,6 @@ public:
     // user closes or clicks it, drags the window or the window is hidden. False when none
     // could be shown.
     bool ShowNotice(const std::wstring& title, const std::wstring& text);
-    HWND NoticeHandle() const { return notice_.Handle(); }
 
     // Makes the window layered at alpha 2 and fades it to opaque (step below 1 means 5), one
     // step every 10 ms on the window's own timer; a fade started during another begins again.

@@ -34,8 +34,8 @@ bool NoticeBalloon::Make(HWND owner) {
                                      module, nullptr));
     if (!balloon_) return false;
     owner_ = owner;
-    text_ = L" ";
-    TOOLINFOW tool = ToolOf(owner, &text_);
+    std::wstring none = L" ";  // the tooltip keeps a copy of a tool's text
+    TOOLINFOW tool = ToolOf(owner, &none);
     if (!::SendMessageW(balloon_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
         balloon_.reset();
         return false;
@@ -48,9 +48,9 @@ bool NoticeBalloon::Make(HWND owner) {
 bool NoticeBalloon::Show(HWND owner, const std::wstring& title, const std::wstring& text) {
     if (!owner || !Make(owner)) return false;
     HWND b = balloon_.get();
-    ::SendMessageW(b, TTM_TRACKACTIVATE, FALSE, 0);
-    text_ = text;
-    TOOLINFOW tool = ToolOf(owner, &text_);
+    std::wstring shown = text;  // the tooltip keeps a copy
+    TOOLINFOW tool = ToolOf(owner, &shown);
+    ::SendMessageW(b, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
     ::SendMessageW(b, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     ::SendMessageW(b, TTM_SETTITLEW, TTI_WARNING, reinterpret_cast<LPARAM>(title.c_str()));
 
@@ -72,8 +72,6 @@ void NoticeBalloon::Hide() {
     TOOLINFOW tool = ToolOf(owner_, nullptr);
     ::SendMessageW(balloon_.get(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
 }
-
-bool NoticeBalloon::Shown() const { return balloon_ && ::IsWindowVisible(balloon_.get()); }
 
 void NoticeBalloon::Release() {
     if (balloon_ && ::IsWindow(balloon_.get())) {

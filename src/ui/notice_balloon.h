@@ -23,9 +23,7 @@ public:
     // in place of a notice shown before. False when no balloon could be made.
     bool Show(HWND owner, const std::wstring& title, const std::wstring& text);
     void Hide();
-    bool Shown() const;
-    HWND Handle() const { return balloon_.get(); }
-    // The owner is being destroyed (and its owned balloon with it).
+    // Lets the balloon go: destroyed, or forgotten when it went with its owner already.
     void Release();
 
 private:
@@ -35,7 +33,6 @@ private:
 
     win::ScopedWindow balloon_;
     HWND owner_ = nullptr;
-    std::wstring text_;  // the tool's text: the balloon reads it while it is shown
 };
 
 }  // namespace kelvaro::ui

@@ -204,8 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
                                          return ::SetFileAttributesW((dir + L"Kelvaro.ini").c_str(),
                                                                      FILE_ATTRIBUTE_READONLY) != FALSE;
                                      }},
-                      // No save's new file can be made: a folder of its name is in the way (Wine,
-                      // run as root here, lets a folder's rights and a read-only new file pass).
+                      // No save's new file can be made: a folder of its name is in the way. (Here
+                      // a folder's rights do not stop the tests, run as root, and Wine deletes a
+                      // read-only new file in the way, which Windows refuses.)
                       UnwritableCase{"NewFileRefusedAtAFirstRun", false,
                                      [](const std::wstring& dir) {
                                          return ::CreateDirectoryW((dir + L"Kelvaro.ini.new").c_str(), nullptr) !=
