@@ -17,8 +17,7 @@ bool HasHighByte(std::string_view bytes) {
 
 // One UTF-8 sequence at the start of the bytes: its code point and length, or, for bytes that
 // begin no well-formed sequence, the length of the longest start of one that they hold (at
-// least 1): the "maximal subpart" that Unicode has replaced by one U+FFFD, as the system's
-// MultiByteToWideChar does.
+// least 1): the "maximal subpart" that Unicode recommends replacing by one U+FFFD.
 struct Utf8Sequence {
     char32_t code = 0;
     std::size_t length = 1;
