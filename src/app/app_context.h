@@ -40,6 +40,8 @@ struct AppContext {
     bool askingToEnd = false;
     // The settings file beside the exe, with what is still to be written into it.
     SettingsFile settings{runDirectory};
+    // The user was told that the settings cannot be saved (once a run).
+    bool toldSavesFail = false;
     // The named event that marks the running instance, held while the program runs.
     win::ScopedHandle instanceEvent;
 };

@@ -6,6 +6,7 @@
 #include "app/schedule_tick.h"
 #include "app/homepage.h"
 #include "app/run_record.h"
+#include "app/saves_fail_notice.h"
 #include "app/startup.h"
 #include "app/tray_actions.h"
 #include "settings/settings_file.h"
@@ -17,6 +18,7 @@ using ui::Control;
 
 bool KelvaroApp::OnCreated() {
     app_.tray.SetOwner(app_.window.Handle());
+    app_.settings.OnSaveFailed([this] { TellSavesFail(app_); });
     return OnMainWindowCreated(app_);
 }
 
@@ -67,6 +69,7 @@ void KelvaroApp::OnSessionEnding(bool mustEnd) {
     SaveRunRecord(app_);  // the record and what is still to be saved, before the process is ended
 }
 void KelvaroApp::OnDestroying() {
+    app_.settings.OnSaveFailed(nullptr);  // nothing is left to show a notice at
     app_.tray.Remove();
     SaveRunRecord(app_);  // with a save another process still holds, tried once more
 }

@@ -15,32 +15,74 @@ bool HasHighByte(std::string_view bytes) {
     return false;
 }
 
+// One UTF-8 sequence at the start of the bytes: its code point and length, or, for bytes that
+// begin no well-formed sequence, the length of the longest start of one that they hold (at
+// least 1): the "maximal subpart" that Unicode recommends replacing by one U+FFFD.
+struct Utf8Sequence {
+    char32_t code = 0;
+    std::size_t length = 1;
+    bool valid = false;
+};
+
+Utf8Sequence ReadUtf8Sequence(std::string_view bytes) {
+    Utf8Sequence s;
+    const unsigned lead = static_cast<unsigned char>(bytes[0]);
+    if (lead < 0x80) {
+        s.code = lead;
+        s.valid = true;
+        return s;
+    }
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the range of the second byte; later ones are 80 to BF
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead == 0xE0) length = 3, low = 0xA0;   // no overlong form
+    else if (lead == 0xED) length = 3, high = 0x9F;  // no surrogate
+    else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
+    else if (lead == 0xF0) length = 4, low = 0x90;   // no overlong form
+    else if (lead == 0xF4) length = 4, high = 0x8F;  // nothing above U+10FFFF
+    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+    else return s;  // a continuation byte, C0, C1, F5 and above
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if (k >= bytes.size()) return s;  // cut short by the end
+        const unsigned next = static_cast<unsigned char>(bytes[k]);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return s;
+        code = code << 6 | (next & 0x3F);
+        s.length = k + 1;
+    }
+    s.code = code;
+    s.length = length;
+    s.valid = true;
+    return s;
+}
+
 }  // namespace
 
 bool IsUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned code = 0;
-        unsigned lowest = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F, lowest = 0x80;
-        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F, lowest = 0x800;
-        else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07, lowest = 0x10000;
-        else return false;  // a continuation byte, C0, C1, F5 and above
-        if (bytes.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
+        const Utf8Sequence s = ReadUtf8Sequence(bytes.substr(i));
+        if (!s.valid) return false;
+        i += s.length;
     }
     return true;
+}
+
+std::wstring DecodeUtf8(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Sequence s = ReadUtf8Sequence(bytes.substr(i));
+        i += s.length;
+        if (!s.valid) {
+            out += L'\xFFFD';
+        } else if (s.code >= 0x10000) {
+            out += static_cast<wchar_t>(0xD800 + ((s.code - 0x10000) >> 10));
+            out += static_cast<wchar_t>(0xDC00 + ((s.code - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(s.code);
+        }
+    }
+    return out;
 }
 
 FileEncoding EncodingOf(std::string_view bytes, std::string_view sectionGbk, std::string_view sectionUtf8) {

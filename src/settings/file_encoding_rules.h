@@ -43,6 +43,12 @@ std::string_view BodyOf(std::string_view bytes, FileEncoding encoding);
 // than needed, no surrogate and nothing above U+10FFFF.
 bool IsUtf8(std::string_view bytes);
 
+// UTF-8 as UTF-16 the way the system's reader takes it (MultiByteToWideChar without
+// MB_ERR_INVALID_CHARS puts U+FFFD in place of what is not UTF-8): each stray byte, or each
+// start of a sequence that is cut short or turns ill-formed, is one U+FFFD (Unicode's maximal
+// subparts), and every well-formed character around it stays.
+std::wstring DecodeUtf8(std::string_view bytes);
+
 // A UTF-16 body as code units, unpaired surrogates and all; an odd last byte is left out
 // (OddByteOf gives it).
 std::wstring DecodeUtf16(std::string_view body, bool bigEndian);

@@ -138,7 +138,9 @@ std::optional<std::string> ValueIn(const SettingsText& decoded, std::string_view
     if (!HasIniKey(decoded.text, inSection, inKey, decoded.form())) return std::nullopt;
     const std::string value = ReadIniValue(decoded.text, inSection, inKey, decoded.form());
     if (decoded.form() == IniBytes::Gbk) return value;
-    return CutToBytes(FromUtf16(Utf8ToUtf16(value).value_or(std::wstring())), kIniValueLimit);
+    // A stray byte in a UTF-8 file is read as the system reads it, U+FFFD ('?' in GBK), and the
+    // rest of the value stays: "1\xFF" reads as "1?", never as nothing.
+    return CutToBytes(FromUtf16(DecodeUtf8(value)), kIniValueLimit);
 }
 
 void Put(SettingsText& decoded, std::string_view section, std::string_view key, std::string_view value) {
@@ -222,7 +224,9 @@ SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings) {
 
 void SettingsFile::Write(const std::vector<Setting>& settings, bool edit) {
     const std::vector<Setting> all = held_.Combine(settings);
-    held_.Record(all, WriteNow(all), ::GetTickCount64(), edit);
+    const SaveOutcome outcome = WriteNow(all);
+    held_.Record(all, outcome, ::GetTickCount64(), edit);
+    if (outcome == SaveOutcome::Failed && saveFailed_) saveFailed_();
 }
 
 void SettingsFile::Save(const std::vector<Setting>& settings) { Write(settings, true); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,9 +63,9 @@ public:
     // an existing key keeps its line, a missing one is added, and the sections and the file are
     // made when they are missing. An empty text is an empty value, never a deletion. A write
     // that cannot be made (the file unreadable or read-only, the folder not writable) changes
-    // nothing and is not reported. A write that another process kept from being made (it held
-    // the file) is kept until it lands: tried again by RetryHeld, and written by every later
-    // save, each key with its latest text.
+    // nothing and is reported to OnSaveFailed's handler. A write that another process kept from
+    // being made (it held the file) is kept until it lands: tried again by RetryHeld, and
+    // written by every later save, each key with its latest text; it is not reported.
     void Save(const std::vector<Setting>& settings);
     void Save(std::string_view key, std::string_view text) { Save({Setting(key, text)}); }
 
@@ -75,6 +76,12 @@ public:
     void RecordChange(std::string when) { record_.lastChange = std::move(when); }
     bool Recording() const { return record_.lastRun.has_value(); }
     void SaveRecord();
+
+    // Called after every save that failed for good, as opposed to one another process held:
+    // the settings cannot be written there (the folder or the file refuses writes, as a
+    // read-only one or Controlled Folder Access does, a full disk, a file that cannot be read
+    // or a directory of its name), and trying again would not mend it.
+    void OnSaveFailed(std::function<void()> report) { saveFailed_ = std::move(report); }
 
     // Tries a held save once more when it is due (PendingSettings); called once a tick.
     void RetryHeld(std::uint64_t nowMs);
@@ -88,6 +95,7 @@ private:
     std::wstring runDirectory_;
     PendingSettings held_;
     RunRecord record_;
+    std::function<void()> saveFailed_;
 };
 
 }  // namespace kelvaro

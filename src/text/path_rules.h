@@ -1,4 +1,5 @@
-// Splitting the exe's UTF-16 path into its folder and its file name.
+// Splitting the exe's UTF-16 path into its folder and its file name, and shortening a path to
+// show it in a text of limited length.
 #pragma once
 
 #include <string>
@@ -16,5 +17,10 @@ PathParts SplitPath(std::wstring_view path);
 
 // The directory and the name joined with one backslash.
 std::wstring JoinPath(std::wstring_view directory, std::wstring_view name);
+
+// The path as it stands when it has at most `limit` code units; otherwise its start and its
+// last part (the backslash and the file name) with an ellipsis (U+2026) between them, `limit`
+// units in all, never cutting a surrogate pair. A last part too long for the limit keeps its end.
+std::wstring ShortenPath(std::wstring_view path, std::size_t limit);
 
 }  // namespace kelvaro

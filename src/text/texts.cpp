@@ -35,6 +35,9 @@ const char kInstanceTitle[] = "友情提醒:";
 const char kCloseQuestion[] = "关闭后不能定时调整音量\r\n是-继续关闭    否-最小化";
 const char kCloseTitle[] = "是否继续关闭？";
 
+const char kSavesFailTitle[] = "Kelvaro 无法保存设置";
+const char kSavesFailText[] = "设置文件无法写入，更改不会保留到下次启动。设置文件：";
+
 const char kTrayTip[] = "Kelvaro";
 const char kAutostartPath[] = "software\\microsoft\\windows\\CurrentVersion\\Run\\Kelvaro";
 

@@ -44,6 +44,11 @@ extern const char kInstanceTitle[];         // 友情提醒:
 extern const char kCloseQuestion[];  // 关闭后不能定时调整音量 CR LF 是-继续关闭    否-最小化
 extern const char kCloseTitle[];     // 是否继续关闭？
 
+// Shown once a run when a save of the settings failed for good, with the file's full path on
+// a line of its own after the text.
+extern const char kSavesFailTitle[];  // Kelvaro 无法保存设置
+extern const char kSavesFailText[];   // 设置文件无法写入，更改不会保留到下次启动。设置文件：
+
 // Tray and autostart.
 extern const char kTrayTip[];        // Kelvaro
 extern const char kAutostartPath[];  // software\microsoft\windows\CurrentVersion\Run\Kelvaro

@@ -238,6 +238,7 @@ bool MainWindow::Visible() const { return ::IsWindowVisible(hwnd_) != FALSE; }
 
 void MainWindow::SetVisible(bool visible) {
     if (!visible) {
+        notice_.Hide();  // it points at a window that is no longer there
         ::ShowWindow(hwnd_, SW_HIDE);
         return;
     }
@@ -380,13 +381,19 @@ LRESULT MainWindow::OnEraseBackground(HDC dc) noexcept {
     return 1;
 }
 
+bool MainWindow::ShowNotice(const std::wstring& title, const std::wstring& text) {
+    return notice_.Show(hwnd_, title, text);
+}
+
 void MainWindow::OnLeftButtonDown() noexcept {
+    notice_.Hide();  // it would stay behind where the window was
     // A press on the window's own surface drags it as if by a caption.
     DWORD pos = ::GetMessagePos();
     ::PostMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(pos));
 }
 
 void MainWindow::OnDestroy() noexcept {
+    notice_.Release();  // destroyed before its owner
     ticker_.Stop();
     ::KillTimer(hwnd_, kFadeTimerId);
     events_->OnDestroying();

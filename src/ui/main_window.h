@@ -18,6 +18,7 @@
 #include "ui/fade_rules.h"
 #include "ui/label_control.h"
 #include "ui/look_rules.h"
+#include "ui/notice_balloon.h"
 #include "ui/picture_button.h"
 #include "ui/second_ticker.h"
 #include "ui/window_rules.h"
@@ -110,6 +111,11 @@ public:
     // current second's tick runs at once unless it ran already.
     void SetTimerPeriod(int32_t ms);
 
+    // A notice at the window that blocks nothing (notice_balloon.h): shown below it until the
+    // user closes or clicks it, drags the window or the window is hidden. False when none
+    // could be shown.
+    bool ShowNotice(const std::wstring& title, const std::wstring& text);
+
     // Makes the window layered at alpha 2 and fades it to opaque (step below 1 means 5), one
     // step every 10 ms on the window's own timer; a fade started during another begins again.
     void FadeIn(int32_t step);
@@ -158,6 +164,7 @@ private:
     std::array<std::unique_ptr<PictureButton>, kControlCount> buttons_{};
 
     FadeState fade_;
+    NoticeBalloon notice_;
 };
 
 }  // namespace kelvaro::ui

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "text/codepage.h"
@@ -48,8 +49,8 @@ NOTIFYICONDATAA Record(HWND owner, HICON icon, const std::string& tip) {
 
 }  // namespace
 
-TrayIcon::TrayIcon(HWND owner, ShellNotify shell)
-    : owner_(owner), shell_(shell ? shell : &::Shell_NotifyIconA) {}
+TrayIcon::TrayIcon(HWND owner, ShellNotify shell, ShellNotifyW shellW)
+    : owner_(owner), shell_(shell ? shell : &::Shell_NotifyIconA), shellW_(shellW ? shellW : &::Shell_NotifyIconW) {}
 
 void TrayIcon::Show(const std::vector<uint8_t>& iconBytes, const std::string& tip, int dpi) {
     // The icon is drawn in the notification area, at the system DPI, wherever the window is.
@@ -57,7 +58,37 @@ void TrayIcon::Show(const std::vector<uint8_t>& iconBytes, const std::string& ti
     Replace(win::ScopedIcon(iconBytes.empty() ? nullptr : IconFromIcoBytes(iconBytes, size)), tip);
 }
 
-void TrayIcon::Remove() { Replace(win::ScopedIcon(), std::string()); }
+void TrayIcon::Remove() {
+    balloonTitle_.clear();
+    balloonText_.clear();
+    Replace(win::ScopedIcon(), std::string());
+}
+
+void TrayIcon::ShowBalloon(const std::wstring& title, const std::wstring& text) {
+    if (text.empty()) return;
+    balloonTitle_ = title;
+    balloonText_ = text;
+    SendWaitingBalloon();
+}
+
+// A balloon is a change of the icon the shell has: sent only once it has it, and kept until
+// the shell took it.
+void TrayIcon::SendWaitingBalloon() {
+    if (balloonText_.empty() || !icon_ || !inArea_) return;
+    NOTIFYICONDATAW nid;
+    std::memset(&nid, 0, sizeof nid);
+    nid.cbSize = NOTIFYICONDATAW_V2_SIZE;  // the first layout with a balloon (shell 5.0)
+    nid.hWnd = owner_;
+    nid.uID = kTrayIconId;
+    nid.uFlags = NIF_INFO;
+    nid.dwInfoFlags = NIIF_WARNING;
+    balloonText_.copy(nid.szInfo, std::size(nid.szInfo) - 1);
+    balloonTitle_.copy(nid.szInfoTitle, std::size(nid.szInfoTitle) - 1);
+    if (shellW_(NIM_MODIFY, &nid)) {
+        balloonTitle_.clear();
+        balloonText_.clear();
+    }
+}
 
 void TrayIcon::Replace(win::ScopedIcon fresh, const std::string& tip) {
     const bool wasWanted = static_cast<bool>(icon_);
@@ -67,6 +98,7 @@ void TrayIcon::Replace(win::ScopedIcon fresh, const std::string& tip) {
     tip_ = icon_ ? tip : std::string();
     if (icon_) {
         inArea_ = Offer(wasInArea);
+        SendWaitingBalloon();
     } else {
         if (wasWanted && wasInArea) {
             NOTIFYICONDATAA nid = Record(owner_, nullptr, tip_);
@@ -91,10 +123,12 @@ bool TrayIcon::Offer(bool modifyFirst) {
 
 void TrayIcon::Restore() {
     if (icon_) inArea_ = Offer(false);
+    SendWaitingBalloon();
 }
 
 void TrayIcon::RetryIfMissing() {
     if (icon_ && !inArea_) inArea_ = Offer(false);
+    SendWaitingBalloon();
 }
 
 void OpenHomepage(const char* homepage, const std::wstring& runDirectory) {

@@ -16,10 +16,13 @@ namespace kelvaro::ui {
 
 // The shell's Shell_NotifyIconA, or a stand-in of the tests.
 using ShellNotify = BOOL(WINAPI*)(DWORD message, NOTIFYICONDATAA* data);
+// The shell's Shell_NotifyIconW (the balloon's text holds a path, which stays UTF-16), or a
+// stand-in of the tests.
+using ShellNotifyW = BOOL(WINAPI*)(DWORD message, NOTIFYICONDATAW* data);
 
 class TrayIcon {
 public:
-    explicit TrayIcon(HWND owner = nullptr, ShellNotify shell = nullptr);
+    explicit TrayIcon(HWND owner = nullptr, ShellNotify shell = nullptr, ShellNotifyW shellW = nullptr);
     void SetOwner(HWND owner) { owner_ = owner; }
 
     // Adds or changes the icon: icon bytes (an ICO image set) and tip. The icon is made at the
@@ -28,6 +31,12 @@ public:
     // every change or removal.
     void Show(const std::vector<uint8_t>& iconBytes, const std::string& tip, int dpi = 0);
     void Remove();
+    // A balloon at the icon (NIF_INFO, with the warning icon), which the user closes or the
+    // shell lets go after a while. Shown at once when the shell has the icon, otherwise as soon
+    // as it takes it (offered again once a second); a removal of the icon drops it. Title and
+    // text are cut to the shell's 63 and 255 code units.
+    void ShowBalloon(const std::wstring& title, const std::wstring& text);
+    bool BalloonWaiting() const { return !balloonText_.empty(); }
     // The icon is wanted (shown, not removed since), whether or not the shell took it.
     bool Shown() const { return static_cast<bool>(icon_); }
     // The shell accepted the wanted icon the last time it was asked.
@@ -41,12 +50,16 @@ public:
 private:
     bool Offer(bool modifyFirst);
     void Replace(win::ScopedIcon fresh, const std::string& tip);
+    void SendWaitingBalloon();
 
     HWND owner_ = nullptr;
     ShellNotify shell_;
+    ShellNotifyW shellW_;
     win::ScopedIcon icon_;
     std::string tip_;
     bool inArea_ = false;
+    std::wstring balloonTitle_;
+    std::wstring balloonText_;  // empty: no balloon waiting
 };
 
 // Clicked handler of the homepage button: the maker's page (GBK) in the default browser when

@@ -1,7 +1,8 @@
 // End-to-end: the settings file while something else has its hands on it: another process
 // holding it without sharing while the user types, and the program killed in the middle of its
 // saves. The file always holds whole settings, old or new, under its own name, and no file of
-// the program's is left beside it.
+// the program's is left beside it. And a folder where no save can ever be made: the user is
+// told once, at the tray icon or at the window; a held save never tells.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "e2e_scenario.h"
+#include "notification_area.h"
 
 namespace kelvaro::e2e::scenario {
 namespace {
@@ -99,6 +101,145 @@ TEST_F(SettingsSaves, AnEditHeldForFifteenSecondsIsSavedOnceTheHoldEnds) {
     EXPECT_TRUE(WaitUntil([&] { return SettingsFileBytes(p) == file("8", "45"); }, Ms{7000}))
         << Printable(SettingsFileBytes(p));
     EXPECT_EQ(Describe(EntriesOf(p.runDirectory())), Describe(kExeAndSettings));
+}
+
+// ---------------------------------------------------------------------------------------
+// Saves that can never be made.
+
+// What the user is told, with the settings file's full path.
+std::wstring SavesFailText(Program& p) { return FromGbk(texts::kSavesFailText) + L"\n" + p.settingsPath(); }
+
+// The program's notices at its window: its shown tooltip windows (balloons).
+std::vector<HWND> ShownNotices(Program& p) {
+    std::vector<HWND> out;
+    for (HWND w : p.topLevelWindows())
+        if (ClassNameOf(w) == L"tooltips_class32" && ::IsWindowVisible(w)) out.push_back(w);
+    return out;
+}
+
+std::string DescribeBalloons(const std::vector<StandInNotificationArea::Balloon>& balloons) {
+    std::string out;
+    for (const auto& b : balloons) out += "[" + ToGbk(b.title) + "] " + ToGbk(b.text) + "; ";
+    return out.empty() ? "(none)" : out;
+}
+
+// Several edits, each waited for, then two ticks, in which a notice could come again.
+void EditSeveralTimes(Program& p) {
+    for (const char* minute : {"5", "6", "7"})
+        ASSERT_TRUE(p.setText(Control::编辑框_分, minute) && p.sync(Control::编辑框_分));
+    for (int tick = 0; tick < 2; ++tick) ASSERT_TRUE(WaitForNextSet(p.endpoint())) << "no tick";
+    ASSERT_TRUE(p.sync());
+}
+
+struct UnwritableCase {
+    const char* name;
+    bool withSettings;                      // Kelvaro.ini is there: a start in the tray
+    bool (*block)(const std::wstring& dir);  // makes every save there fail
+};
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsUnwritable : public Scenario, public ::testing::WithParamInterface<UnwritableCase> {};
+
+// No save can be made there (as in a folder Controlled Folder Access protects, or one without
+// the right to write): at the first save that fails the user is told once, in Chinese, with the
+// file's path: at the tray icon when the window is hidden, at the window when it is shown
+// (a first run). The program runs on, the fields keep what was typed, and more edits tell
+// nothing more.
+TEST_P(SettingsUnwritable, TellsOnceThatTheSettingsCannotBeSaved) {
+    const UnwritableCase& c = GetParam();
+    StandInNotificationArea area(0);  // refuses nothing; notes the balloons it hands on
+    ASSERT_TRUE(area.made());
+    LaunchOptions o;
+    o.runName = RunName();
+    const std::wstring dir = PrepareRunDirectory(o.runName);
+    const std::string settings = SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, "30"}, {kKeySecond, "0"}, {kKeyTarget, "20"}});
+    if (c.withSettings) WriteFileBytes(dir + L"Kelvaro.ini", settings);
+    ASSERT_TRUE(c.block(dir));
+    o.keepRunDirectory = true;
+    Program& p = Start(o);
+    HWND main = p.mainWindow();
+
+    if (c.withSettings) {
+        // The start's own save (its record of the run) already fails: told at the tray icon.
+        ASSERT_TRUE(WaitUntil([&] { return !area.balloons().empty(); }, 5s)) << "no balloon";
+        const auto balloons = area.balloons();
+        EXPECT_EQ(ToGbk(balloons.front().title), texts::kSavesFailTitle);
+        EXPECT_EQ(ToGbk(balloons.front().text), ToGbk(SavesFailText(p)));
+        EXPECT_FALSE(::IsWindowVisible(main));
+        EXPECT_EQ(Shown(p, Control::编辑框_分), "30");
+        EditSeveralTimes(p);
+        EXPECT_EQ(area.balloons().size(), 1u) << DescribeBalloons(area.balloons());
+        EXPECT_TRUE(ShownNotices(p).empty());
+        EXPECT_EQ(Printable(SettingsFileBytes(p)), Printable(settings)) << "the read-only file stays";
+    } else {
+        ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; })) << "a first run shows the window";
+        ASSERT_TRUE(WaitForNextSet(p.endpoint())) << "no tick";
+        EXPECT_TRUE(ShownNotices(p).empty()) << "nothing was saved yet";
+        ASSERT_TRUE(p.setText(Control::编辑框_分, "5") && p.sync(Control::编辑框_分));
+        ASSERT_TRUE(WaitUntil([&] { return !ShownNotices(p).empty(); }, 3s))
+            << "no notice at the window; in the folder: " << Describe(EntriesOf(p.runDirectory()));
+        const HWND notice = ShownNotices(p).front();
+        EXPECT_EQ(Printable(ReadText(notice)), Printable(ToGbk(SavesFailText(p))));
+        // It blocks nothing: the window still takes edits and the ticks go on.
+        EXPECT_TRUE(WaitForNextSet(p.endpoint())) << "no tick while the notice is up";
+        ASSERT_TRUE(p.setText(Control::目标音量, "35") && p.sync(Control::目标音量));
+        EXPECT_EQ(Shown(p, Control::目标音量), "35");
+        // A click closes it.
+        ::PostMessageW(notice, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        ::PostMessageW(notice, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        EXPECT_TRUE(WaitUntil([&] { return ShownNotices(p).empty(); }, 3s)) << "the notice stays after a click";
+        EditSeveralTimes(p);
+        EXPECT_TRUE(ShownNotices(p).empty()) << "told a second time";
+        EXPECT_TRUE(area.balloons().empty()) << DescribeBalloons(area.balloons());
+        EXPECT_FALSE(FileExists(p.settingsPath()));
+    }
+    EXPECT_TRUE(p.running());
+    EXPECT_EQ(Shown(p, Control::编辑框_分), "7");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SettingsUnwritable,
+    ::testing::Values(UnwritableCase{"ReadOnlyFileAtAHiddenStart", true,
+                                     [](const std::wstring& dir) {
+                                         return ::SetFileAttributesW((dir + L"Kelvaro.ini").c_str(),
+                                                                     FILE_ATTRIBUTE_READONLY) != FALSE;
+                                     }},
+                      // No save's new file can be made: a folder of its name is in the way. (Here
+                      // a folder's rights do not stop the tests, run as root, and Wine deletes a
+                      // read-only new file in the way, which Windows refuses.)
+                      UnwritableCase{"NewFileRefusedAtAFirstRun", false,
+                                     [](const std::wstring& dir) {
+                                         return ::CreateDirectoryW((dir + L"Kelvaro.ini.new").c_str(), nullptr) !=
+                                                FALSE;
+                                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A scanner holds the file open with read sharing only, so that no save can replace it for a
+// while, while the window is shown: edits are kept and land once it lets go, and the user is
+// told nothing, at the window or at the tray icon.
+TEST_F(SettingsSaves, ASaveHeldByAScannerTellsNothing) {
+    StandInNotificationArea area(0);
+    ASSERT_TRUE(area.made());
+    const auto file = [](const std::string& minute) {
+        return SettingsBytes({{kKeyHour, "7"}, {kKeyMinute, minute}, {kKeySecond, "0"}, {kKeyTarget, "20"}});
+    };
+    Program& p = StartWithSettings(file("30"));
+    HWND main = p.mainWindow();
+    ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; }));
+    {
+        win::ScopedFileHandle held(::CreateFileW(p.settingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held) << "error " << ::GetLastError();
+        EditSeveralTimes(p);
+        EXPECT_TRUE(SettingsFileBytes(p) == file("30")) << "replaced while held";
+        EXPECT_TRUE(ShownNotices(p).empty());
+        EXPECT_TRUE(area.balloons().empty()) << DescribeBalloons(area.balloons());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return WithoutRunRecord(SettingsFileBytes(p)) == file("7"); }, Ms{7000}))
+        << Printable(SettingsFileBytes(p));
+    EXPECT_TRUE(ShownNotices(p).empty());
+    EXPECT_TRUE(area.balloons().empty()) << DescribeBalloons(area.balloons());
 }
 
 // The program killed at random moments while another thread of the test keeps editing the

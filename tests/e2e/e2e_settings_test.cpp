@@ -2,6 +2,7 @@
 // profile functions write it (CRLF lines, GBK names), and the four fields it fills.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,6 +245,38 @@ TEST_F(SettingsFile, AUtf8MarkBeforeGbkTextIsReadAsGbkAndKept) {
     EXPECT_EQ(Shown(p, Control::目标音量), "20");
     ASSERT_TRUE(p.setText(Control::目标音量, "35") && p.sync(Control::目标音量));
     EXPECT_EQ(Printable(SettingsFileBytes(p)), Printable(file("35")));
+}
+
+// A UTF-8 file with a mark whose 秒 holds a stray byte after its digit (one character saved in
+// another encoding): the value is read as the system's reader reads it, the byte as U+FFFD, so
+// 秒 shows a text that reads 1, and neither the loading nor a later edit writes it over empty.
+TEST_F(SettingsFile, AStrayByteInAUtf8ValueKeepsTheValue) {
+    const auto line = [](const char* key, const std::string& value) {
+        return Utf8Bytes(FromGbk(key)) + "=" + value + "\r\n";
+    };
+    const std::string header = "[" + Utf8Bytes(FromGbk(texts::kSection)) + "]\r\n";
+    const std::string before = "\xEF\xBB\xBF" + header + line(kKeyHour, "7") + line(kKeyMinute, "30") +
+                               line(kKeySecond, "1\xFF") + line(kKeyTarget, "40");
+    Program& p = StartWithSettings(before);
+    p.mainWindow();
+    EXPECT_EQ(std::atoi(Shown(p, Control::编辑框_秒).c_str()), 1) << Shown(p, Control::编辑框_秒);
+    EXPECT_EQ(Shown(p, Control::编辑框_时), "7");
+    EXPECT_EQ(Shown(p, Control::目标音量), "40");
+
+    ASSERT_TRUE(p.setText(Control::编辑框_分, "45") && p.sync(Control::编辑框_分));
+    const std::string after = SettingsFileBytes(p).value_or("(no file)");
+    // The file as it was, 分 changed, and 秒 with a value that still reads 1; the record of the
+    // program's runs after it.
+    const std::string head = "\xEF\xBB\xBF" + header + line(kKeyHour, "7") + line(kKeyMinute, "45");
+    ASSERT_EQ(Printable(after.substr(0, head.size())), Printable(head));
+    const std::string second = Utf8Bytes(FromGbk(kKeySecond)) + "=";
+    ASSERT_EQ(Printable(after.substr(head.size(), second.size())), Printable(second));
+    const std::size_t valueAt = head.size() + second.size();
+    const std::size_t end = after.find("\r\n", valueAt);
+    ASSERT_NE(end, std::string::npos) << Printable(after);
+    EXPECT_EQ(std::atoi(after.substr(valueAt, end - valueAt).c_str()), 1) << Printable(after);
+    const std::string target = line(kKeyTarget, "40");
+    EXPECT_EQ(Printable(after.substr(end + 2, target.size())), Printable(target));
 }
 
 // On a drive without a journal (FAT32, exFAT) a save that was cut off between removing the old

@@ -25,4 +25,7 @@ const char kInstanceText[] = "已经运行了一个实例！";
 const char kCloseTitle[] = "是否继续关闭？";
 const char kCloseText[] = "关闭后不能定时调整音量\r\n是-继续关闭    否-最小化";
 
+const char kSavesFailTitle[] = "Kelvaro 无法保存设置";
+const char kSavesFailText[] = "设置文件无法写入，更改不会保留到下次启动。设置文件：";
+
 }  // namespace kelvaro::e2e::texts

@@ -31,4 +31,8 @@ extern const char kInstanceText[];   // 已经运行了一个实例！
 extern const char kCloseTitle[];     // 是否继续关闭？
 extern const char kCloseText[];      // 关闭后不能定时调整音量 CR LF 是-继续关闭    否-最小化
 
+// The notice that the settings cannot be saved (the file's path follows on a line of its own).
+extern const char kSavesFailTitle[];  // Kelvaro 无法保存设置
+extern const char kSavesFailText[];   // 设置文件无法写入，更改不会保留到下次启动。设置文件：
+
 }  // namespace kelvaro::e2e::texts

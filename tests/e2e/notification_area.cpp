@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "kelvaro_driver.h"
 
@@ -15,6 +16,16 @@ constexpr wchar_t kTrayClass[] = L"Shell_TrayWnd";
 // uCallbackMessage, szTip[128], dwState, dwStateMask, szInfo[256], uTimeout, szInfoTitle[64],
 // dwInfoFlags and guidItem.
 constexpr size_t kFlagsAt = 8;
+constexpr size_t kInfoAt = 4 * 4 + 128 * 2 + 2 * 4;       // szInfo[256]
+constexpr size_t kInfoTitleAt = kInfoAt + 256 * 2 + 4;     // szInfoTitle[64]
+
+// A NUL-terminated text of at most `units` code units at a byte offset of the request.
+std::wstring TextAt(const uint8_t* bytes, size_t at, size_t units) {
+    std::wstring out(units, L'\0');
+    std::memcpy(out.data(), bytes + at, units * sizeof(wchar_t));
+    out.resize(std::wcslen(out.c_str()));
+    return out;
+}
 constexpr size_t kIconWidthAt = 4 * 4 + 128 * 2 + 2 * 4 + 256 * 2 + 4 + 64 * 2 + 4 + 16;
 
 // The shell's own notification area: the first window of the class that is not the stand-in.
@@ -51,6 +62,11 @@ StandInNotificationArea::~StandInNotificationArea() {
     thread_.join();
 }
 
+std::vector<StandInNotificationArea::Balloon> StandInNotificationArea::balloons() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return balloons_;
+}
+
 LRESULT CALLBACK StandInNotificationArea::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE)
         ::SetWindowLongPtrW(w, GWLP_USERDATA,
@@ -77,6 +93,10 @@ LRESULT StandInNotificationArea::OnCopyData(WPARAM wp, LPARAM lp) {
         if (flags & NIF_ICON) {
             iconWidth_ = static_cast<int>(width);
             iconHeight_ = static_cast<int>(height);
+        }
+        if (flags & NIF_INFO) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            balloons_.push_back({TextAt(bytes, kInfoTitleAt, 64), TextAt(bytes, kInfoAt, 256)});
         }
     }
     HWND real = RealArea(window_);

@@ -110,6 +110,8 @@ TEST(IsUtf8, AcceptsWellFormedSequencesOnly) {
         {"\xE0\x9F\xBF", false},     // overlong
         {"\xF0\x8F\xBF\xBF", false}, // overlong
         {"\xED\xBF\xBF", false},     // surrogate
+        {"\xED\xA0\x80", false},     // surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
         {"\xF5\x80\x80\x80", false},
         {"\x80", false},
         {"\xC2", false},
@@ -119,6 +121,37 @@ TEST(IsUtf8, AcceptsWellFormedSequencesOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         EXPECT_EQ(IsUtf8(c.bytes), c.utf8);
+    }
+}
+
+// Each stray byte, and each start of a sequence that goes wrong, is one U+FFFD (the system's
+// reader does the same): the characters around it stay, so "1\xFF" is "1" and U+FFFD.
+TEST(DecodeUtf8, ReplacesEachIllFormedPartByOneReplacementCharacter) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {"empty", "", L""},
+        {"ASCII", "7=30", L"7=30"},
+        {"配置", kUtf8Section, L"\u914D\u7F6E"},
+        {"a character above U+FFFF as a surrogate pair", "\xF0\x9F\x98\x80", L"\xD83D\xDE00"},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", L"\xDBFF\xDFFF"},
+        {"a stray FF after a digit", "1\xFF", L"1\xFFFD"},
+        {"a lone continuation byte", "a\x80" "b", L"a\xFFFD" L"b"},
+        {"two stray bytes are two", "\xFF\xFE", L"\xFFFD\xFFFD"},
+        {"a sequence cut short by the end is one", "1\xE9\x85", L"1\xFFFD"},
+        {"a sequence cut short by ASCII is one, and the ASCII stays", "\xE9\x85" "2", L"\xFFFD" L"2"},
+        {"a GBK pair: its lead cut short, its trail byte a stray", "\xC3\xEB", L"\xFFFD\xFFFD"},
+        {"an overlong form, byte by byte", "\xC0\xB1", L"\xFFFD\xFFFD"},
+        {"an overlong three-byte form", "\xE0\x80\x80", L"\xFFFD\xFFFD\xFFFD"},
+        {"a surrogate, byte by byte", "\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"F5 and above", "\xF5" "1", L"\xFFFD" L"1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeUtf8(c.bytes), c.text);
     }
 }
 

@@ -234,6 +234,55 @@ TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
     EXPECT_FALSE(wintest::FileIsThere(folder / L"missing")) << "no folder is made";
 }
 
+// A save that failed for good is reported, each time, so that the program can tell the user;
+// one that another process held (a scanner holding the file with or without read sharing) is
+// not, nor is one that was made.
+TEST(SettingsFile, ReportsSavesThatFailForGoodButNotHeldOnes) {
+    const struct {
+        const char* what;
+        const wchar_t* file;                      // Kelvaro.ini, or a folder of that name
+        DWORD attributes;                         // of the file
+        bool folderInTheWay;                      // a folder named like the file
+        std::optional<DWORD> heldWithSharing;     // another process holds the file so
+        bool missingFolder;
+        int reports;                              // after two saves
+    } cases[] = {
+        {"a file that can be written", L"Kelvaro.ini", FILE_ATTRIBUTE_NORMAL, false, std::nullopt, false, 0},
+        {"a read-only file", L"Kelvaro.ini", FILE_ATTRIBUTE_READONLY, false, std::nullopt, false, 2},
+        {"a folder named like the file", L"Kelvaro.ini", FILE_ATTRIBUTE_NORMAL, true, std::nullopt, false, 2},
+        {"a run folder that is gone", L"Kelvaro.ini", FILE_ATTRIBUTE_NORMAL, false, std::nullopt, true, 2},
+        {"held with read sharing", L"Kelvaro.ini", FILE_ATTRIBUTE_NORMAL, false, DWORD{FILE_SHARE_READ}, false, 0},
+        {"held without sharing", L"Kelvaro.ini", FILE_ATTRIBUTE_NORMAL, false, DWORD{0}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder(L"save-reports");
+        const std::wstring dir = c.missingFolder ? folder / L"gone" : folder.Path();
+        const std::wstring file = folder / c.file;
+        if (c.folderInTheWay) {
+            ASSERT_TRUE(::CreateDirectoryW(file.c_str(), nullptr));
+        } else {
+            ASSERT_TRUE(wintest::WriteFileBytes(file, kHeader + Line(kHour, "7")));
+            ASSERT_TRUE(::SetFileAttributesW(file.c_str(), c.attributes));
+        }
+        win::ScopedFileHandle held;
+        if (c.heldWithSharing) {
+            held = Hold(file, *c.heldWithSharing);
+            ASSERT_TRUE(held);
+        }
+        SettingsFile settings(dir);
+        int reports = 0;
+        settings.OnSaveFailed([&reports] { ++reports; });
+        settings.Save(kHour, "8");
+        settings.Save(kMinute, "9");
+        EXPECT_EQ(reports, c.reports);
+        held.reset();
+        settings.RetryHeld();
+        EXPECT_EQ(reports, c.reports) << "the held save landed without a report";
+        ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 // A write kept from being made by another process that holds the file is kept and tried again
 // by the ticks' call; a later write carries the kept key along.
 TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {

@@ -19,6 +19,21 @@ struct StandInShell {
     bool iconUp = false;
     int iconSize = 0;             // width of the icon it was last given
     std::vector<DWORD> calls;     // every message, refused or not
+    bool refuseBalloons = false;
+    std::vector<std::wstring> balloons;  // "title|text" of each balloon taken
+
+    // Shell_NotifyIconW: only balloons come this way.
+    BOOL NotifyW(DWORD message, NOTIFYICONDATAW* nid) {
+        calls.push_back(message);
+        EXPECT_EQ(message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(nid->uFlags, static_cast<UINT>(NIF_INFO)) << "a balloon changes nothing else of the icon";
+        EXPECT_EQ(nid->dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+        EXPECT_GE(nid->cbSize, static_cast<DWORD>(NOTIFYICONDATAW_V2_SIZE));
+        EXPECT_EQ(nid->uID, 100u);
+        if (refuseBalloons || !iconUp || message != NIM_MODIFY) return FALSE;
+        balloons.push_back(std::wstring(nid->szInfoTitle) + L"|" + nid->szInfo);
+        return TRUE;
+    }
 
     BOOL Notify(DWORD message, NOTIFYICONDATAA* nid) {
         calls.push_back(message);
@@ -54,6 +69,7 @@ struct StandInShell {
 
 StandInShell* g_shell = nullptr;
 BOOL WINAPI StandInNotify(DWORD message, NOTIFYICONDATAA* nid) { return g_shell->Notify(message, nid); }
+BOOL WINAPI StandInNotifyW(DWORD message, NOTIFYICONDATAW* nid) { return g_shell->NotifyW(message, nid); }
 
 class Tray : public ::testing::Test {
 protected:
@@ -68,7 +84,7 @@ protected:
 
     StandInShell shell_;
     TestWindow w_;
-    ui::TrayIcon tray_{w_.window.Handle(), &StandInNotify};
+    ui::TrayIcon tray_{w_.window.Handle(), &StandInNotify, &StandInNotifyW};
     std::vector<uint8_t> icon_;
     std::string tip_ = "Kelvaro";
 };
@@ -143,6 +159,66 @@ TEST_F(Tray, ANewNotificationAreaGetsTheIconOrLeavesItToTheRetries) {
     EXPECT_FALSE(shell_.iconUp);
     tray_.RetryIfMissing();
     EXPECT_TRUE(shell_.iconUp);
+}
+
+// A balloon is shown once, as soon as the shell has the icon: at once, or at the retry that
+// puts the icon up, or at the next retry after the shell refused the balloon itself. A removal
+// of the icon drops a balloon still waiting.
+TEST_F(Tray, ABalloonWaitsForTheIconAndIsShownOnce) {
+    const struct {
+        const char* what;
+        int iconRefusals;     // of the icon, before the balloon is asked for
+        bool balloonRefused;  // the shell refuses the first try of the balloon
+        int retriesUntilShown;
+    } cases[] = {
+        {"the icon is up", 0, false, 0},
+        {"the icon is refused at first", 2, false, 1},
+        {"the balloon is refused at first", 0, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tray_.Remove();
+        shell_ = StandInShell{};
+        shell_.refusals = c.iconRefusals;
+        Show();
+        shell_.refuseBalloons = c.balloonRefused;
+        tray_.ShowBalloon(L"title", L"text");
+        shell_.refuseBalloons = false;
+        int retries = 0;
+        while (shell_.balloons.empty() && retries < 5) {
+            EXPECT_TRUE(tray_.BalloonWaiting());
+            tray_.RetryIfMissing();
+            ++retries;
+        }
+        EXPECT_EQ(retries, c.retriesUntilShown);
+        EXPECT_EQ(shell_.balloons, std::vector<std::wstring>{L"title|text"});
+        EXPECT_FALSE(tray_.BalloonWaiting());
+        tray_.RetryIfMissing();
+        Show();  // a change of the icon (the window hidden again)
+        tray_.Restore();
+        EXPECT_EQ(shell_.balloons.size(), 1u) << "shown again";
+    }
+
+    tray_.Remove();
+    shell_ = StandInShell{};
+    shell_.refusals = 100;
+    Show();
+    tray_.ShowBalloon(L"title", L"text");
+    tray_.Remove();
+    EXPECT_FALSE(tray_.BalloonWaiting());
+    shell_.refusals = 0;
+    Show();
+    tray_.RetryIfMissing();
+    EXPECT_TRUE(shell_.iconUp);
+    EXPECT_TRUE(shell_.balloons.empty()) << "a balloon outlived its icon";
+}
+
+// Title and text are cut to what the record holds, with their terminating NULs.
+TEST_F(Tray, ABalloonLongerThanTheShellTakesIsCut) {
+    Show();
+    tray_.ShowBalloon(std::wstring(100, L'T'), std::wstring(300, L'x'));
+    ASSERT_EQ(shell_.balloons.size(), 1u);
+    EXPECT_EQ(shell_.balloons[0], std::wstring(63, L'T') + L"|" + std::wstring(255, L'x'));
 }
 
 // The icon handed to the shell has the system's small-icon size for the DPI.
