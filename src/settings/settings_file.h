@@ -4,6 +4,8 @@
 // rules (ini_rules.h) in the form the file is stored in (GBK bytes, UTF-8, or UTF-16 or UTF-8
 // with a byte-order mark: file_encoding_rules.h) and written back whole in that form, through a
 // new file renamed over it (file_save.h), so that it is never left half written or missing.
+// Every instance of the program that keeps this file (one in each user's session) takes its
+// turn through the file's save lock, held from the read to the rename.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/file_save.h"
 #include "settings/pending_write_rules.h"
 
 namespace kelvaro {
@@ -41,7 +44,8 @@ struct SettingsRead {
 // Used on the GUI thread only.
 class SettingsFile {
 public:
-    explicit SettingsFile(std::wstring runDirectory = {});
+    // calls: the file calls of a save (the system's; tests pass their own).
+    explicit SettingsFile(std::wstring runDirectory = {}, FileCalls& calls = SystemFileCalls());
 
     const std::wstring& RunDirectory() const { return runDirectory_; }
     std::wstring Path() const { return SettingsFilePath(runDirectory_); }
@@ -50,7 +54,8 @@ public:
     // When Kelvaro.ini is missing and the new file of a save is there instead and holds the
     // section 配置 (on a drive without a journal, FAT32 or exFAT, a replace removes the old file
     // before it renames the new one, and a stick pulled out in between leaves only that), it is
-    // renamed into place. Gives whether it was.
+    // renamed into place. Gives whether it was. (Not while another instance saves the file:
+    // its new file is not a left copy.)
     bool RestoreLeftCopy();
 
     // Reads the file once: the values of the keys (each at most 10,239 bytes) and the record.
@@ -64,7 +69,8 @@ public:
     // that cannot be made (the file unreadable or read-only, the folder not writable) changes
     // nothing and is not reported. A write that another process kept from being made (it held
     // the file) is kept until it lands: tried again by RetryHeld, and written by every later
-    // save, each key with its latest text.
+    // save, each key with its latest text. So is one that found another instance's save of the
+    // file going on for longer than the lock's wait.
     void Save(const std::vector<Setting>& settings);
     void Save(std::string_view key, std::string_view text) { Save({Setting(key, text)}); }
 
@@ -86,6 +92,8 @@ private:
     SaveOutcome WriteNow(const std::vector<Setting>& settings);
 
     std::wstring runDirectory_;
+    FileCalls* calls_;
+    SaveLock lock_;
     PendingSettings held_;
     RunRecord record_;
 };
