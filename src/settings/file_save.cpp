@@ -141,7 +141,9 @@ SaveLock::Turn::~Turn() {
 }
 
 SaveLock::Turn SaveLock::Take(std::uint32_t waitMs) {
-    // Wait and release are all any instance asks for and all the access list grants.
+    // Wait and release are all any instance asks for and all the access list grants. Both are
+    // among a mutex's read and execute rights, which an integrity label does not refuse to a
+    // lower level: a normal instance opens one made by an instance started as administrator.
     constexpr DWORD kAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
     if (!mutex_) {
         SECURITY_DESCRIPTOR descriptor{};
