@@ -732,6 +732,20 @@ TEST(SaveLock, ASaveWaitsForAnothersAndIsHeldWhenItLastsTooLong) {
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "45"));
 }
 
+// The lock's name taken by an object of another kind (any program may make one): there is no
+// lock to be had, and saves go on without it rather than waiting for one for ever.
+TEST(SaveLock, ANameTakenByAnotherKindOfObjectNeverStopsTheSaves) {
+    TempFolder folder(L"lock-squatted");
+    const std::wstring file = folder / L"Kelvaro.ini";
+    win::ScopedHandle squatter(::CreateEventW(nullptr, TRUE, FALSE, SaveLockNameOf(file).c_str()));
+    ASSERT_TRUE(squatter);
+    SettingsFile settings(folder.Path());
+    settings.Save(kHour, "7");
+    settings.Save(kMinute, "30");
+    EXPECT_FALSE(settings.HasHeldSave());
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "30"));
+}
+
 // An instance ended in the middle of its save: the next save owns the lock all the same
 // (WAIT_ABANDONED), and finds the folder as that save left it. Here it is what a drive without
 // a journal leaves when the power goes between the removal of the file and the rename of the
