@@ -208,10 +208,10 @@ SettingsRead SettingsFile::Read(const std::vector<std::string_view>& keys) {
     return got;
 }
 
-SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings) {
+SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings, std::uint32_t lockWaitMs) {
     const std::wstring path = Path();
     // One save of the file at a time, from the read to the rename, whichever instance makes it.
-    const SaveLock::Turn turn = lock_.Take();
+    const SaveLock::Turn turn = lock_.Take(lockWaitMs);
     if (turn.taken() == SaveLock::Taken::Busy) return SaveOutcome::Held;
     // An instance ended in the middle of its save: on a drive without a journal that may have
     // been after it removed the file and before it renamed the new one, which is then the file.
@@ -236,22 +236,24 @@ SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings) {
     return SaveFileBytes(*calls_, path, bytes);
 }
 
-void SettingsFile::Write(const std::vector<Setting>& settings, bool edit) {
+void SettingsFile::Write(const std::vector<Setting>& settings, bool edit, std::uint32_t lockWaitMs) {
     const std::vector<Setting> all = held_.Combine(settings);
-    held_.Record(all, WriteNow(all), ::GetTickCount64(), edit);
+    held_.Record(all, WriteNow(all, lockWaitMs), ::GetTickCount64(), edit);
 }
 
-void SettingsFile::Save(const std::vector<Setting>& settings) { Write(settings, true); }
+void SettingsFile::Save(const std::vector<Setting>& settings) { Write(settings, true, SaveLock::kWaitMs); }
 
 void SettingsFile::SaveRecord() {
     const bool record = record_.lastRun || record_.lastChange;
     // Nothing to write, or the record alone, which never makes the file.
     if (held_.empty() && (!record || !Exists())) return;
-    Write({}, false);
+    Write({}, false, SaveLock::kWaitMs);
 }
 
 void SettingsFile::RetryHeld(std::uint64_t nowMs) {
-    if (held_.Due(nowMs)) Write({}, false);
+    // A try on a tick only looks whether another instance's save goes on: one that lasted past
+    // a save's whole wait may last, and the tick must not wait for it, again and again.
+    if (held_.Due(nowMs)) Write({}, false, 0);
 }
 
 void SettingsFile::RetryHeld() { RetryHeld(::GetTickCount64()); }

@@ -82,14 +82,16 @@ public:
     bool Recording() const { return record_.lastRun.has_value(); }
     void SaveRecord();
 
-    // Tries a held save once more when it is due (PendingSettings); called once a tick.
+    // Tries a held save once more when it is due (PendingSettings); called once a tick. It does
+    // not wait for another instance's save: while one goes on, the save stays held.
     void RetryHeld(std::uint64_t nowMs);
     void RetryHeld();
     bool HasHeldSave() const { return !held_.empty(); }
 
 private:
-    void Write(const std::vector<Setting>& settings, bool edit);
-    SaveOutcome WriteNow(const std::vector<Setting>& settings);
+    // lockWaitMs: how long to wait for another instance's save of the file to end.
+    void Write(const std::vector<Setting>& settings, bool edit, std::uint32_t lockWaitMs);
+    SaveOutcome WriteNow(const std::vector<Setting>& settings, std::uint32_t lockWaitMs);
 
     std::wstring runDirectory_;
     FileCalls* calls_;

@@ -699,8 +699,8 @@ private:
 };
 
 // A save while another instance saves the file waits for it; when it lasts longer than the
-// wait, the save is held, tried again, and lands once the other's is done. Nothing was
-// written meanwhile.
+// wait, the save is held, tried again at the ticks without waiting, and lands once the other's
+// is done. Nothing was written meanwhile.
 TEST(SaveLock, ASaveWaitsForAnothersAndIsHeldWhenItLastsTooLong) {
     TempFolder folder(L"lock-busy");
     const std::wstring dir = folder.Path();
@@ -719,6 +719,11 @@ TEST(SaveLock, ASaveWaitsForAnothersAndIsHeldWhenItLastsTooLong) {
         EXPECT_TRUE(settings.HasHeldSave());
         EXPECT_EQ(wintest::ReadFileBytes(file), original) << "written while another saved";
         EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+        // The tick's tries do not wait for it, again and again: the window stays responsive.
+        const ULONGLONG retried = ::GetTickCount64();
+        settings.RetryHeld();
+        EXPECT_LT(::GetTickCount64() - retried, 250u) << "a tick waited for the other's save";
+        EXPECT_TRUE(settings.HasHeldSave());
     }
     settings.RetryHeld();
     EXPECT_FALSE(settings.HasHeldSave());
