@@ -1,29 +1,10 @@
 #include "app/single_instance.h"
 
-#include <tlhelp32.h>
-
 #include "text/codepage.h"
-#include "text/gbk_rules.h"
 #include "text/texts.h"
-#include "win/scoped.h"
+#include "ui/main_window.h"
 
 namespace kelvaro {
-namespace {
-
-constexpr DWORD kWindowSearchMs = 100;
-
-// Dispatches what is queued for this thread, leaving a WM_QUIT in the queue.
-void DispatchPending() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (msg.message == WM_QUIT) return;
-        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-}  // namespace
 
 bool EnsureSingleInstance(AppContext& app, const char* eventName) {
     // Create-or-open in one step: of any number of instances started at once exactly one
@@ -40,8 +21,8 @@ bool EnsureSingleInstance(AppContext& app, const char* eventName) {
     ::MessageBoxW(nullptr, ToUtf16(texts::kInstanceRunning).c_str(), ToUtf16(texts::kInstanceTitle).c_str(),
                   MB_ICONINFORMATION | MB_OK | MB_TASKMODAL);
 
-    HWND running = FindMainWindowOfExe(FromUtf16(app.executableName));
-    if (running && running != reinterpret_cast<HWND>(-1)) {
+    HWND running = FindRunningInstanceWindow(ui::kMainWindowClass, ::GetCurrentProcessId());
+    if (running) {
         if (!::IsWindowVisible(running)) ShowNotTopmost(running);
         if (::IsIconic(running)) ::OpenIcon(running);
         ForceActivate(running);
@@ -49,38 +30,16 @@ bool EnsureSingleInstance(AppContext& app, const char* eventName) {
     return false;
 }
 
-HWND FindMainWindowOfExe(std::string_view exeName) {
-    const DWORD pid = FindProcessByExeName(exeName);
-    if (pid == 0) return reinterpret_cast<HWND>(-1);
-    return FindProcessWindow(pid);
-}
-
-DWORD FindProcessByExeName(std::string_view exeName) {
-    win::ScopedFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return 0;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
-         more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (EqualsIgnoreCaseGbk(FromUtf16(entry.szExeFile), exeName)) return entry.th32ProcessID;
-    }
-    return 0;
-}
-
-HWND FindProcessWindow(DWORD processId) {
-    const DWORD start = ::GetTickCount();
-    HWND previous = nullptr;
-    for (;;) {
-        if (::GetTickCount() - start >= kWindowSearchMs) return nullptr;
-        HWND w = ::FindWindowExA(nullptr, previous, nullptr, nullptr);
-        if (!w) return nullptr;  // one pass over the top-level windows, never again
-        previous = w;
-        if (!::IsWindowVisible(w)) continue;
+HWND FindRunningInstanceWindow(const wchar_t* windowClass, DWORD ownProcess) {
+    // No parent: the children of this thread's desktop window, the top-level windows of this
+    // desktop only. This instance's own main window is among them, still hidden.
+    HWND w = nullptr;
+    while ((w = ::FindWindowExW(nullptr, w, windowClass, nullptr)) != nullptr) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(w, &pid);
-        if (pid == processId && ::GetParent(w) == nullptr) return w;
-        DispatchPending();
+        if (pid != ownProcess && ::IsWindowVisible(w)) return w;
     }
+    return nullptr;
 }
 
 void ShowNotTopmost(HWND window) {

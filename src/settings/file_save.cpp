@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "settings/file_save_rules.h"
 #include "win/scoped.h"
 
 namespace kelvaro {
@@ -92,6 +93,9 @@ SaveOutcome SaveFileBytes(FileCalls& calls, const std::wstring& path, std::strin
     if (!e) {
         e = calls.MoveOver(fresh, path);
         if (!e) return SaveOutcome::Saved;
+        // The new file is gone: nothing was renamed, and what now bears its name (if anything)
+        // is not this save's to remove.
+        if (e == ERROR_FILE_NOT_FOUND) return SaveOutcome::Held;
         // The folder let the new file be made, so a denial here is the old file's: held open
         // without delete sharing, or being deleted. It stays as it was.
         if (e == ERROR_ACCESS_DENIED) e = ERROR_SHARING_VIOLATION;
@@ -99,6 +103,71 @@ SaveOutcome SaveFileBytes(FileCalls& calls, const std::wstring& path, std::strin
     // The old file is untouched; the new one holds no one's only copy.
     calls.Delete(fresh);
     return HeldByAnotherProcess(e) ? SaveOutcome::Held : SaveOutcome::Failed;
+}
+
+std::wstring SaveLockNameOf(const std::wstring& path) {
+    std::wstring full = path;
+    if (const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr)) {
+        std::wstring buffer(n, L'\0');
+        const DWORD got = ::GetFullPathNameW(path.c_str(), n, buffer.data(), nullptr);
+        if (got > 0 && got < n) full = buffer.substr(0, got);
+    }
+    // The folder is there (the file need not be yet): its short names made long, so that a
+    // start from C:\PROGRA~1\... meets one from C:\Program Files\... Where a folder on the
+    // way cannot be listed, the full path stands as it is.
+    const std::size_t cut = full.find_last_of(L'\\');
+    if (cut != std::wstring::npos && cut > 0) {
+        const std::wstring folder = full.substr(0, cut);
+        if (const DWORD n = ::GetLongPathNameW(folder.c_str(), nullptr, 0)) {
+            std::wstring buffer(n, L'\0');
+            const DWORD got = ::GetLongPathNameW(folder.c_str(), buffer.data(), n);
+            if (got > 0 && got < n) full = buffer.substr(0, got) + full.substr(cut);
+        }
+    }
+    // Upper case by the invariant locale: the same for every user, whatever their language
+    // (a Turkish user's i stays the I of everyone else).
+    std::wstring folded = full;
+    if (!full.empty()) {
+        const int n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.c_str(),
+                                      static_cast<int>(full.size()), folded.data(), static_cast<int>(folded.size()),
+                                      nullptr, nullptr, 0);
+        if (n != static_cast<int>(full.size())) folded = full;
+    }
+    return SaveLockName(folded);
+}
+
+SaveLock::Turn::~Turn() {
+    if (mutex_ && (taken_ == Taken::Owned || taken_ == Taken::AfterDeadHolder)) ::ReleaseMutex(mutex_);
+}
+
+SaveLock::Turn SaveLock::Take(std::uint32_t waitMs) {
+    // Wait and release are all any instance asks for and all the access list grants. Both are
+    // among a mutex's read and execute rights, which an integrity label does not refuse to a
+    // lower level: a normal instance opens one made by an instance started as administrator.
+    constexpr DWORD kAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+    if (!mutex_) {
+        SECURITY_DESCRIPTOR descriptor{};
+        alignas(DWORD) BYTE sid[SECURITY_MAX_SID_SIZE] = {};
+        alignas(DWORD) BYTE acl[sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE] = {};
+        DWORD sidSize = sizeof sid;
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+        if (::CreateWellKnownSid(WinAuthenticatedUserSid, nullptr, sid, &sidSize) &&
+            ::InitializeAcl(reinterpret_cast<ACL*>(acl), sizeof acl, ACL_REVISION) &&
+            ::AddAccessAllowedAce(reinterpret_cast<ACL*>(acl), ACL_REVISION, kAccess, sid) &&
+            ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+            ::SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<ACL*>(acl), FALSE))
+            attributes.lpSecurityDescriptor = &descriptor;
+        // Made, or opened when another instance made it first (the access list is then its).
+        mutex_.reset(::CreateMutexExW(&attributes, SaveLockNameOf(path_).c_str(), 0, kAccess));
+        if (!mutex_) return Turn(Taken::Unavailable, nullptr);
+    }
+    switch (::WaitForSingleObject(mutex_.get(), waitMs)) {
+    case WAIT_OBJECT_0: return Turn(Taken::Owned, mutex_.get());
+    // Owned now, as the documentation says; what the dead holder was doing is the caller's.
+    case WAIT_ABANDONED: return Turn(Taken::AfterDeadHolder, mutex_.get());
+    case WAIT_TIMEOUT: return Turn(Taken::Busy, nullptr);
+    default: return Turn(Taken::Unavailable, nullptr);  // WAIT_FAILED: not owned
+    }
 }
 
 }  // namespace kelvaro

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "settings/file_encoding_rules.h"
-#include "settings/file_save.h"
 #include "settings/ini_rules.h"
 #include "text/gbk_rules.h"
 #include "text/codepage.h"
@@ -163,10 +162,13 @@ std::wstring SettingsFilePath(std::wstring_view runDirectory) {
     return std::wstring(runDirectory) + ToUtf16(texts::kSettingsFileName);
 }
 
-SettingsFile::SettingsFile(std::wstring runDirectory) : runDirectory_(std::move(runDirectory)) {}
+SettingsFile::SettingsFile(std::wstring runDirectory, FileCalls& calls)
+    : runDirectory_(std::move(runDirectory)), calls_(&calls), lock_(SettingsFilePath(runDirectory_)) {}
 
-bool SettingsFile::RestoreLeftCopy() {
-    const std::wstring path = Path();
+namespace {
+
+// The restoring of RestoreLeftCopy, by one who holds the lock (or goes without it).
+bool RestoreLeftCopyOf(const std::wstring& path) {
     const std::wstring left = NewFileOf(path);
     if (FileExists(path) || !FileExists(left)) return false;
     const FileText file = ReadWholeFile(left);
@@ -175,6 +177,14 @@ bool SettingsFile::RestoreLeftCopy() {
     if (!text || !HasIniSection(text->text, InFormOf(*text, texts::kSection), text->form())) return false;
     // Without MOVEFILE_REPLACE_EXISTING: a Kelvaro.ini made meanwhile is never replaced.
     return ::MoveFileExW(left.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+}  // namespace
+
+bool SettingsFile::RestoreLeftCopy() {
+    const SaveLock::Turn turn = lock_.Take();
+    if (turn.taken() == SaveLock::Taken::Busy) return false;  // a save of another instance goes on
+    return RestoreLeftCopyOf(Path());
 }
 
 SettingsRead SettingsFile::Read(const std::vector<std::string_view>& keys) {
@@ -200,8 +210,14 @@ SettingsRead SettingsFile::Read(const std::vector<std::string_view>& keys) {
     return got;
 }
 
-SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings) {
+SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings, std::uint32_t lockWaitMs) {
     const std::wstring path = Path();
+    // One save of the file at a time, from the read to the rename, whichever instance makes it.
+    const SaveLock::Turn turn = lock_.Take(lockWaitMs);
+    if (turn.taken() == SaveLock::Taken::Busy) return SaveOutcome::Held;
+    // An instance ended in the middle of its save: on a drive without a journal that may have
+    // been after it removed the file and before it renamed the new one, which is then the file.
+    if (turn.taken() == SaveLock::Taken::AfterDeadHolder) RestoreLeftCopyOf(path);
     const FileText file = ReadWholeFile(path);
     if (file.error) {
         // Replacing what cannot be read would lose it. Held without read sharing, it is read
@@ -216,30 +232,32 @@ SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings) {
     if (record_.lastChange) Put(*text, texts::kRecordSection, texts::kKeyLastChange, *record_.lastChange);
     const std::string bytes = Encode(*text);
     if (file.exists && bytes == file.bytes) {  // nothing changes
-        RemoveLeftNewFile(SystemFileCalls(), path);
+        RemoveLeftNewFile(*calls_, path);
         return SaveOutcome::Saved;
     }
-    return SaveFileBytes(SystemFileCalls(), path, bytes);
+    return SaveFileBytes(*calls_, path, bytes);
 }
 
-void SettingsFile::Write(const std::vector<Setting>& settings, bool edit) {
+void SettingsFile::Write(const std::vector<Setting>& settings, bool edit, std::uint32_t lockWaitMs) {
     const std::vector<Setting> all = held_.Combine(settings);
-    const SaveOutcome outcome = WriteNow(all);
+    const SaveOutcome outcome = WriteNow(all, lockWaitMs);
     held_.Record(all, outcome, ::GetTickCount64(), edit);
     if (outcome == SaveOutcome::Failed && saveFailed_) saveFailed_();
 }
 
-void SettingsFile::Save(const std::vector<Setting>& settings) { Write(settings, true); }
+void SettingsFile::Save(const std::vector<Setting>& settings) { Write(settings, true, SaveLock::kWaitMs); }
 
 void SettingsFile::SaveRecord() {
     const bool record = record_.lastRun || record_.lastChange;
     // Nothing to write, or the record alone, which never makes the file.
     if (held_.empty() && (!record || !Exists())) return;
-    Write({}, false);
+    Write({}, false, SaveLock::kWaitMs);
 }
 
 void SettingsFile::RetryHeld(std::uint64_t nowMs) {
-    if (held_.Due(nowMs)) Write({}, false);
+    // A try on a tick only looks whether another instance's save goes on: one that lasted past
+    // a save's whole wait may last, and the tick must not wait for it, again and again.
+    if (held_.Due(nowMs)) Write({}, false, 0);
 }
 
 void SettingsFile::RetryHeld() { RetryHeld(::GetTickCount64()); }

@@ -4,6 +4,8 @@
 // rules (ini_rules.h) in the form the file is stored in (GBK bytes, UTF-8, or UTF-16 or UTF-8
 // with a byte-order mark: file_encoding_rules.h) and written back whole in that form, through a
 // new file renamed over it (file_save.h), so that it is never left half written or missing.
+// Every instance of the program that keeps this file (one in each user's session) takes its
+// turn through the file's save lock, held from the read to the rename.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/file_save.h"
 #include "settings/pending_write_rules.h"
 
 namespace kelvaro {
@@ -42,7 +45,8 @@ struct SettingsRead {
 // Used on the GUI thread only.
 class SettingsFile {
 public:
-    explicit SettingsFile(std::wstring runDirectory = {});
+    // calls: the file calls of a save (the system's; tests pass their own).
+    explicit SettingsFile(std::wstring runDirectory = {}, FileCalls& calls = SystemFileCalls());
 
     const std::wstring& RunDirectory() const { return runDirectory_; }
     std::wstring Path() const { return SettingsFilePath(runDirectory_); }
@@ -51,7 +55,8 @@ public:
     // When Kelvaro.ini is missing and the new file of a save is there instead and holds the
     // section 配置 (on a drive without a journal, FAT32 or exFAT, a replace removes the old file
     // before it renames the new one, and a stick pulled out in between leaves only that), it is
-    // renamed into place. Gives whether it was.
+    // renamed into place. Gives whether it was. (Not while another instance saves the file:
+    // its new file is not a left copy.)
     bool RestoreLeftCopy();
 
     // Reads the file once: the values of the keys (each at most 10,239 bytes) and the record.
@@ -65,7 +70,9 @@ public:
     // that cannot be made (the file unreadable or read-only, the folder not writable) changes
     // nothing and is reported to OnSaveFailed's handler. A write that another process kept from
     // being made (it held the file) is kept until it lands: tried again by RetryHeld, and
-    // written by every later save, each key with its latest text; it is not reported.
+    // written by every later save, each key with its latest text; it is not reported. So is
+    // one that found another instance's save of the file going on for longer than the lock's
+    // wait.
     void Save(const std::vector<Setting>& settings);
     void Save(std::string_view key, std::string_view text) { Save({Setting(key, text)}); }
 
@@ -83,16 +90,20 @@ public:
     // or a directory of its name), and trying again would not mend it.
     void OnSaveFailed(std::function<void()> report) { saveFailed_ = std::move(report); }
 
-    // Tries a held save once more when it is due (PendingSettings); called once a tick.
+    // Tries a held save once more when it is due (PendingSettings); called once a tick. It does
+    // not wait for another instance's save: while one goes on, the save stays held.
     void RetryHeld(std::uint64_t nowMs);
     void RetryHeld();
     bool HasHeldSave() const { return !held_.empty(); }
 
 private:
-    void Write(const std::vector<Setting>& settings, bool edit);
-    SaveOutcome WriteNow(const std::vector<Setting>& settings);
+    // lockWaitMs: how long to wait for another instance's save of the file to end.
+    void Write(const std::vector<Setting>& settings, bool edit, std::uint32_t lockWaitMs);
+    SaveOutcome WriteNow(const std::vector<Setting>& settings, std::uint32_t lockWaitMs);
 
     std::wstring runDirectory_;
+    FileCalls* calls_;
+    SaveLock lock_;
     PendingSettings held_;
     RunRecord record_;
     std::function<void()> saveFailed_;

@@ -14,7 +14,7 @@
 namespace kelvaro::ui {
 namespace {
 
-constexpr wchar_t kMainClass[] = L"KelvaroMainWindow";
+constexpr const wchar_t* kMainClass = kMainWindowClass;
 constexpr wchar_t kOwnerClass[] = L"KelvaroOwner";
 
 constexpr UINT_PTR kFadeTimerId = 2;

@@ -26,6 +26,9 @@
 
 namespace kelvaro::ui {
 
+// The main window's class: a second start finds the running instance's window by it.
+inline constexpr wchar_t kMainWindowClass[] = L"KelvaroMainWindow";
+
 // What the main window reports; the program's handlers implement it.
 // What the creation of the main window came to.
 enum class CreateResult {

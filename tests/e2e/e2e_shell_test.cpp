@@ -533,9 +533,9 @@ INSTANTIATE_TEST_SUITE_P(
     Starts, ShellSecondStart,
     ::testing::Values(SecondStartCase{"FirstShown", false, L"Kelvaro.exe", true},
                       SecondStartCase{"FirstInTheTray", true, L"Kelvaro.exe", false},
-                      // The event stops a renamed copy too; its activation looks for processes
-                      // of its own file name and finds no window of the first instance.
-                      SecondStartCase{"RenamedCopy", false, L"Other.exe", false},
+                      // The event stops a renamed copy too, and its activation finds the first
+                      // instance's window by its class, whatever the exe's name.
+                      SecondStartCase{"RenamedCopy", false, L"Other.exe", true},
                       SecondStartCase{"RenamedCopyFirstInTheTray", true, L"Other.exe", false}));
 
 // An instance started as administrator holds an event whose access list lets a normal

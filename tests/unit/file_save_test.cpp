@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvaro {
@@ -39,6 +41,8 @@ public:
 
     std::map<std::wstring, Entry> files;
     std::vector<Failure> failures;
+    // Runs as a rename begins: another process acting between a save's close and its rename.
+    std::function<void(FakeFolder&)> beforeMove;
 
     std::uint32_t GetAttributes(const std::wstring& path, std::uint32_t& attributes) override {
         if (const std::uint32_t e = Fails("GetAttributes")) return e;
@@ -76,6 +80,7 @@ public:
     void Close() override { open_.reset(); }
     std::uint32_t MoveOver(const std::wstring& from, const std::wstring& to) override {
         EXPECT_FALSE(open_) << "renamed while still open";
+        if (beforeMove) std::exchange(beforeMove, nullptr)(*this);
         if (const std::uint32_t e = Fails("MoveOver")) return e;
         const auto source = files.find(from);
         if (source == files.end()) return ERROR_FILE_NOT_FOUND;
@@ -269,6 +274,35 @@ TEST(SaveFileBytes, ANewFileOnlyMarkedForDeletionHoldsTheSave) {
     EXPECT_EQ(SaveFileBytes(stuck, kFile, "new"), SaveOutcome::Failed);
     EXPECT_EQ(stuck.BytesOf(kFile), "old");
     EXPECT_EQ(stuck.BytesOf(kNew), "kept");
+}
+
+// The new file removed between its close and its rename (another instance's save removing what
+// it took for a left new file, a scanner's quarantine): the rename finds nothing to move. That
+// save is held, not failed: the old file is as it was, nothing of another's is removed, and the
+// save made again lands.
+TEST(SaveFileBytes, ANewFileGoneBeforeItsRenameHoldsTheSave) {
+    for (const bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "old file" : "no file");
+        FakeFolder folder;
+        if (oldFile) folder.files[kFile] = {"old"};
+        folder.beforeMove = [](FakeFolder& f) { f.files.erase(kNew); };
+        EXPECT_EQ(SaveFileBytes(folder, kFile, "new"), SaveOutcome::Held);
+        EXPECT_EQ(folder.BytesOf(kFile), oldFile ? std::optional<std::string>("old") : std::nullopt);
+        EXPECT_EQ(folder.files.size(), oldFile ? 1u : 0u);
+        EXPECT_EQ(SaveFileBytes(folder, kFile, "new"), SaveOutcome::Saved) << "the save made again";
+        EXPECT_EQ(folder.BytesOf(kFile), "new");
+        EXPECT_EQ(folder.files.size(), 1u);
+    }
+
+    // What bears the new file's name after a failed rename is another's: a rename that finds
+    // no file must not remove what is made under that name meanwhile.
+    FakeFolder folder;
+    folder.files[kFile] = {"old"};
+    folder.failures = {{"MoveOver", 1, ERROR_FILE_NOT_FOUND}};
+    folder.beforeMove = [](FakeFolder& f) { f.files[kNew] = {"another's"}; };
+    EXPECT_EQ(SaveFileBytes(folder, kFile, "new"), SaveOutcome::Held);
+    EXPECT_EQ(folder.BytesOf(kNew), "another's");
+    EXPECT_EQ(folder.BytesOf(kFile), "old");
 }
 
 TEST(HeldByAnotherProcess, IsASharingOrLockViolationOrAMappedFile) {

@@ -1,6 +1,7 @@
 // The settings file on the system's profile functions, and the four fields that load from it
 // and save to it, through a real main window.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/run_record.h"
@@ -642,6 +644,286 @@ TEST(SettingsFile, GivesTheSameBytesAsTheSystemsProfileFunctions) {
             ASSERT_TRUE(ownBytes == systemBytes) << "own: " << ownBytes.substr(0, 200) << "\nsystem: " << systemBytes.substr(0, 200);
         }
     }
+}
+
+// ---- Several instances saving one file ----
+
+// The folder of this test's exe, where the build puts the test programs.
+std::wstring BesideThisExe(std::wstring_view name) {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p = path;
+    return p.substr(0, p.find_last_of(L'\\') + 1) + std::wstring(name);
+}
+
+// Two processes each save a few hundred keys of their own into one file at the same time, as
+// two instances (one in each user's session) do at a suspend or a shutdown. Every value each
+// one wrote is in the file at the end: no save was lost to the other's rename over a file it
+// had read before, nor to the other's removal of its new file before its rename; and neither
+// was left with a held save it could not land.
+TEST(SaveLock, TwoProcessesSavingOneFileAtOnceLoseNothing) {
+    TempFolder folder(L"two-savers");
+    constexpr int kCount = 300;
+    const std::wstring helper = BesideThisExe(L"win_save_race_helper.exe");
+    std::vector<win::ScopedHandle> processes, threads;
+    for (const wchar_t* tag : {L"a", L"b"}) {
+        std::wstring command =
+            L"\"" + helper + L"\" \"" + folder.Path() + L"\" " + tag + L" " + std::to_wstring(kCount);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION made{};
+        ASSERT_TRUE(::CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                     nullptr, nullptr, &startup, &made))
+            << ::GetLastError();
+        processes.emplace_back(made.hProcess);
+        threads.emplace_back(made.hThread);
+    }
+    for (const win::ScopedHandle& t : threads) ::ResumeThread(t.get());  // both at once
+    for (const win::ScopedHandle& p : processes) {
+        ASSERT_EQ(::WaitForSingleObject(p.get(), 90'000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        ::GetExitCodeProcess(p.get(), &code);
+        EXPECT_EQ(code, 0u) << "a save was still held at the end";
+    }
+
+    std::vector<std::string> keys;
+    for (const char* tag : {"a", "b"})
+        for (int i = 0; i < kCount; ++i) keys.push_back(tag + std::to_string(i));
+    const std::vector<std::string_view> asked(keys.begin(), keys.end());
+    const SettingsRead read = SettingsFile(folder.Path()).Read(asked);
+    ASSERT_TRUE(read.read);
+    int lost = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (read.values[i] != std::to_string(i % kCount)) {
+            if (++lost <= 5) ADD_FAILURE() << keys[i] << " reads '" << read.values[i] << "'";
+        }
+    EXPECT_EQ(lost, 0) << "saves lost";
+    EXPECT_EQ(EntriesOf(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
+
+    // The saves did meet: the keys stand in the file in the order they were first saved, and
+    // the two processes' keys take turns in it.
+    const std::string bytes = wintest::ReadFileBytes(folder / L"Kelvaro.ini");
+    int turns = 0;
+    char last = 0;
+    for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) {
+        const char first = at + 2 < bytes.size() ? bytes[at + 2] : 0;
+        if ((first == 'a' || first == 'b') && first != last) {
+            if (last) ++turns;
+            last = first;
+        }
+    }
+    EXPECT_GE(turns, 2) << "the two processes did not save at the same time";
+}
+
+// A thread of this process in the middle of a save of the file, as another instance would be:
+// it holds the file's save lock, for holdMs or until it is let go; or ends holding it.
+class LockHolder {
+public:
+    enum class End { LetGo, Die };
+    LockHolder(const std::wstring& file, DWORD holdMs, End end = End::LetGo)
+        : taken_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), letGo_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        const std::wstring name = SaveLockNameOf(file);
+        thread_ = std::thread([this, name, holdMs, end] {
+            win::ScopedHandle lock(::CreateMutexW(nullptr, FALSE, name.c_str()));
+            if (!lock || ::WaitForSingleObject(lock.get(), 5000) != WAIT_OBJECT_0) return;
+            ::SetEvent(taken_.get());
+            if (end == End::Die) return;  // the thread ends holding it: the lock is abandoned
+            ::WaitForSingleObject(letGo_.get(), holdMs);
+            ::ReleaseMutex(lock.get());
+        });
+        ok_ = ::WaitForSingleObject(taken_.get(), 5000) == WAIT_OBJECT_0;
+        if (end == End::Die) thread_.join();
+    }
+    ~LockHolder() {
+        ::SetEvent(letGo_.get());
+        if (thread_.joinable()) thread_.join();
+    }
+    bool ok() const { return ok_; }
+
+private:
+    win::ScopedHandle taken_;
+    win::ScopedHandle letGo_;
+    std::thread thread_;
+    bool ok_ = false;
+};
+
+// A save while another instance saves the file waits for it; when it lasts longer than the
+// wait, the save is held, tried again at the ticks without waiting, and lands once the other's
+// is done. Nothing was written meanwhile.
+TEST(SaveLock, ASaveWaitsForAnothersAndIsHeldWhenItLastsTooLong) {
+    TempFolder folder(L"lock-busy");
+    const std::wstring dir = folder.Path();
+    const std::wstring file = folder / L"Kelvaro.ini";
+    const std::string original = kHeader + Line(kHour, "7") + Line(kMinute, "30");
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    SettingsFile settings(dir);
+    {
+        LockHolder other(file, INFINITE);
+        ASSERT_TRUE(other.ok());
+        const ULONGLONG start = ::GetTickCount64();
+        settings.Save(kHour, "8");
+        const ULONGLONG waited = ::GetTickCount64() - start;
+        EXPECT_GE(waited, 400u) << "the save did not wait for the other";
+        EXPECT_LT(waited, 2000u);
+        EXPECT_TRUE(settings.HasHeldSave());
+        EXPECT_EQ(wintest::ReadFileBytes(file), original) << "written while another saved";
+        EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+        // The tick's tries do not wait for it, again and again: the window stays responsive.
+        const ULONGLONG retried = ::GetTickCount64();
+        settings.RetryHeld();
+        EXPECT_LT(::GetTickCount64() - retried, 250u) << "a tick waited for the other's save";
+        EXPECT_TRUE(settings.HasHeldSave());
+    }
+    settings.RetryHeld();
+    EXPECT_FALSE(settings.HasHeldSave());
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30"));
+
+    // The other's save ends within the wait: this one follows it at once.
+    LockHolder brief(file, 100);
+    ASSERT_TRUE(brief.ok());
+    settings.Save(kMinute, "45");
+    EXPECT_FALSE(settings.HasHeldSave());
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "45"));
+}
+
+// The lock's name taken by an object of another kind (any program may make one): there is no
+// lock to be had, and saves go on without it rather than waiting for one for ever.
+TEST(SaveLock, ANameTakenByAnotherKindOfObjectNeverStopsTheSaves) {
+    TempFolder folder(L"lock-squatted");
+    const std::wstring file = folder / L"Kelvaro.ini";
+    win::ScopedHandle squatter(::CreateEventW(nullptr, TRUE, FALSE, SaveLockNameOf(file).c_str()));
+    ASSERT_TRUE(squatter);
+    SettingsFile settings(folder.Path());
+    settings.Save(kHour, "7");
+    settings.Save(kMinute, "30");
+    EXPECT_FALSE(settings.HasHeldSave());
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "30"));
+}
+
+// An instance ended in the middle of its save: the next save owns the lock all the same
+// (WAIT_ABANDONED), and finds the folder as that save left it. Here it is what a drive without
+// a journal leaves when the power goes between the removal of the file and the rename of the
+// new one: only the new file, which becomes the file before this save changes it.
+TEST(SaveLock, ASaveAfterAnInstanceDiedInItsSaveTakesTheLockAndWhatItLeft) {
+    TempFolder folder(L"lock-abandoned");
+    const std::wstring dir = folder.Path();
+    const std::wstring file = folder / L"Kelvaro.ini";
+    ASSERT_TRUE(wintest::WriteFileBytes(folder / L"Kelvaro.ini.new", kHeader + Line(kHour, "7") + Line(kMinute, "30")));
+    // The lock outlives the dead holder's handle, as another instance's open handle keeps it.
+    win::ScopedHandle kept(::CreateMutexW(nullptr, FALSE, SaveLockNameOf(file).c_str()));
+    ASSERT_TRUE(kept);
+    SettingsFile settings(dir);
+    {
+        LockHolder dead(file, 0, LockHolder::End::Die);
+        ASSERT_TRUE(dead.ok());
+    }
+    settings.Save(kMinute, "45");
+    EXPECT_FALSE(settings.HasHeldSave());
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
+    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+
+    // And it let the lock go: another thread takes it at once.
+    LockHolder next(file, 0);
+    EXPECT_TRUE(next.ok());
+}
+
+// Two spellings of one path take turns through one lock: letter case (also beyond ASCII), a
+// folder's short 8.3 name, a way round through "..". Other files have locks of their own.
+TEST(SaveLock, TwoSpellingsOfOnePathMeetOtherFilesDoNot) {
+    TempFolder folder(L"lock-name");
+    ASSERT_TRUE(::CreateDirectoryW((folder / L"Long Folder \u00C4rger").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((folder / L"Other").c_str(), nullptr));
+    const std::wstring file = folder / L"Long Folder \u00C4rger\\Kelvaro.ini";
+    wchar_t shortFolder[MAX_PATH] = {};
+    ASSERT_NE(::GetShortPathNameW((folder / L"Long Folder \u00C4rger").c_str(), shortFolder, MAX_PATH), 0u);
+    const std::wstring spellings[] = {
+        folder / L"long folder \u00E4rger\\KELVARO.INI",
+        folder / L"LONG FOLDER \u00C4RGER\\kelvaro.ini",
+        folder / L"Other\\..\\Long Folder \u00C4rger\\Kelvaro.ini",
+        std::wstring(shortFolder) + L"\\Kelvaro.ini",
+    };
+    const std::wstring name = SaveLockNameOf(file);
+    for (const std::wstring& s : spellings) EXPECT_EQ(SaveLockNameOf(s), name) << wintest::Gbk(s);
+    for (const std::wstring& other : {folder / L"Other\\Kelvaro.ini", file + L".new", folder / L"Kelvaro.ini"})
+        EXPECT_NE(SaveLockNameOf(other), name) << wintest::Gbk(other);
+}
+
+// Any signed-in user's instance may open the lock to wait on it and let it go (two users of
+// one PC keep one folder): the access list grants Authenticated Users that, and nobody the
+// right to change the lock or its access list.
+TEST(SaveLock, EverySignedInUserMayWaitOnItAndNoneMayChangeIt) {
+    TempFolder folder(L"lock-access");
+    SettingsFile settings(folder.Path());
+    settings.Save(kHour, "7");  // the lock is made at the first save and kept
+    const std::wstring name = SaveLockNameOf(folder / L"Kelvaro.ini");
+    win::ScopedHandle lock(::OpenMutexW(READ_CONTROL, FALSE, name.c_str()));
+    ASSERT_TRUE(lock) << ::GetLastError();
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(::GetSecurityInfo(lock.get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr) << "no access list: anyone may do anything";
+    BYTE users[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof users;
+    ASSERT_TRUE(::CreateWellKnownSid(WinAuthenticatedUserSid, nullptr, users, &size));
+    ACCESS_MASK usersMay = 0;
+    ACCESS_MASK anyoneMay = 0;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        ASSERT_TRUE(::GetAce(dacl, i, &ace));
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        anyoneMay |= allowed->Mask;
+        if (::EqualSid(const_cast<DWORD*>(&allowed->SidStart), users)) usersMay |= allowed->Mask;
+    }
+    ::LocalFree(descriptor);
+    EXPECT_EQ(usersMay & (SYNCHRONIZE | MUTEX_MODIFY_STATE), static_cast<ACCESS_MASK>(SYNCHRONIZE | MUTEX_MODIFY_STATE));
+    EXPECT_EQ(anyoneMay & (WRITE_DAC | WRITE_OWNER | DELETE | GENERIC_ALL | GENERIC_WRITE), 0u);
+}
+
+// The file calls of the system, but the new file of the first save is removed just before its
+// rename, as another process would remove it.
+class NewFileRemovedBeforeRename final : public FileCalls {
+public:
+    std::uint32_t GetAttributes(const std::wstring& path, std::uint32_t& attributes) override {
+        return system_.GetAttributes(path, attributes);
+    }
+    std::uint32_t Create(const std::wstring& path, std::uint32_t attributes) override {
+        return system_.Create(path, attributes);
+    }
+    std::uint32_t Write(std::string_view bytes) override { return system_.Write(bytes); }
+    std::uint32_t Flush() override { return system_.Flush(); }
+    void Close() override { system_.Close(); }
+    std::uint32_t MoveOver(const std::wstring& from, const std::wstring& to) override {
+        if (!removed_) removed_ = ::DeleteFileW(from.c_str()) != FALSE;
+        return system_.MoveOver(from, to);
+    }
+    std::uint32_t Delete(const std::wstring& path) override { return system_.Delete(path); }
+    bool removed() const { return removed_; }
+
+private:
+    FileCalls& system_ = SystemFileCalls();
+    bool removed_ = false;
+};
+
+// A save whose new file is gone when it is to be renamed is held, not lost: the file stays as
+// it was, and the next try writes it.
+TEST(SettingsFile, ASaveWhoseNewFileVanishedBeforeItsRenameLandsAtTheNextTry) {
+    TempFolder folder(L"new-vanished");
+    const std::wstring file = folder / L"Kelvaro.ini";
+    const std::string original = kHeader + Line(kHour, "7") + Line(kMinute, "30");
+    ASSERT_TRUE(wintest::WriteFileBytes(file, original));
+    NewFileRemovedBeforeRename calls;
+    SettingsFile settings(folder.Path(), calls);
+    settings.Save(kHour, "8");
+    ASSERT_TRUE(calls.removed());
+    EXPECT_TRUE(settings.HasHeldSave()) << "the save was dropped";
+    EXPECT_EQ(wintest::ReadFileBytes(file), original);
+    EXPECT_EQ(EntriesOf(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
+    settings.RetryHeld();
+    EXPECT_FALSE(settings.HasHeldSave());
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30"));
 }
 
 // ---- The four fields, on a real main window ----
