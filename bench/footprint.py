@@ -119,8 +119,8 @@ def main():
         a, b = medians[first], medians[name]
         ratio = {k: (a[k] / b[k] if b[k] else float("inf")) for k in FIGURES}
         print(f"{first}/{name}: launch {ratio['launch_ms']:.2f}x   Pss {ratio['pss_kib']:.2f}x "
-              f"(+{(a['pss_kib'] - b['pss_kib']) / 1024:.2f} MiB)   private {ratio['private_kib']:.2f}x "
-              f"(+{(a['private_kib'] - b['private_kib']) / 1024:.2f} MiB; own +{(a['own_kib'] - b['own_kib']) / 1024:.2f} MiB)   "
+              f"({(a['pss_kib'] - b['pss_kib']) / 1024:+.2f} MiB)   private {ratio['private_kib']:.2f}x "
+              f"({(a['private_kib'] - b['private_kib']) / 1024:+.2f} MiB; own {(a['own_kib'] - b['own_kib']) / 1024:+.2f} MiB)   "
               f"cpu {ratio['cpu_pct']:.2f}x   "
               f"wineserver {ratio['server_pct']:.2f}x")
 
@@ -130,9 +130,9 @@ def main():
         own_mib = (a["own_kib"] - b["own_kib"]) / 1024
         files_mib = (a["files_kib"] - b["files_kib"]) / 1024
         launch_ratio = a["launch_ms"] / b["launch_ms"]
-        print(f"\ngoal, {first} against {args.goal}: private +{extra_mib:.2f} MiB "
+        print(f"\ngoal, {first} against {args.goal}: private {extra_mib:+.2f} MiB "
               f"(at most +{GOAL_PRIVATE_MIB:.2f}): {'met' if extra_mib <= GOAL_PRIVATE_MIB else 'NOT met'} "
-              f"(own +{own_mib:.2f} MiB, files +{files_mib:.2f} MiB)   "
+              f"(own {own_mib:+.2f} MiB, files {files_mib:+.2f} MiB)   "
               f"launch {launch_ratio:.2f}x (at most {GOAL_LAUNCH_RATIO:.2f}x): "
               f"{'met' if launch_ratio <= GOAL_LAUNCH_RATIO else 'NOT met'}")
 
