@@ -4,13 +4,16 @@ and measures, for each start:
   launch   ms from starting the Wine process to its first mapped (visible) window
   Pss      proportional set size after --settle seconds (smaps_rollup), KiB
   private  Private_Clean + Private_Dirty after --settle seconds (smaps_rollup), KiB
+  own      the part of private in mappings no file is behind (anonymous memory and heap, from
+           smaps), KiB: the program's own memory, apart from the DLLs and fonts Wine maps for
+           each process (which Windows shares between processes)
   cpu      CPU time of the process (all threads, /proc/PID/stat) over --idle seconds, in
            percent of one core
   server   CPU time of the prefix's wineserver over the same seconds, percent of one core
 The order of the programs turns by one each round. Prints each start's figures, then the
 medians, the exe sizes and the ratios of the first program to each of the others; with
 --goal NAME, whether the first program's private memory is within GOAL_PRIVATE_MIB of NAME's
-and its launch within GOAL_LAUNCH_RATIO times NAME's (medians). With
+and its launch within GOAL_LAUNCH_RATIO times NAME's (medians), with its own memory beside. With
 --breakdown, also where the first program's private memory goes beyond each other's: the
 mappings (images, fonts, anonymous memory) with the largest differences, from the last round.
 """
@@ -27,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wineproc  # noqa: E402
 
 WINE = "/usr/lib/wine/wine" if os.path.exists("/usr/lib/wine/wine") else "wine"
-FIGURES = ["launch_ms", "pss_kib", "private_kib", "cpu_pct", "server_pct"]
+FIGURES = ["launch_ms", "pss_kib", "private_kib", "own_kib", "files_kib", "cpu_pct", "server_pct"]
 GOAL_PRIVATE_MIB = 1.0   # Kelvaro's private memory at most this much above the floor's
 GOAL_LAUNCH_RATIO = 1.2  # and its launch at most this many times the floor's
 
@@ -58,7 +61,7 @@ def measure(name, exe, prefix, settle, idle):
             sys.exit(f"footprint: {name} showed no window within 20 s")
         time.sleep(max(0.0, started + settle - time.monotonic()))
         mem = wineproc.memory(process.pid)
-        mappings = wineproc.private_by_mapping(process.pid)
+        mappings = wineproc.private_of_mappings(wineproc.smaps(process.pid))
         cpu0, server0, t0 = wineproc.process_cpu_seconds(process.pid), wineproc.cpu_seconds(server), time.monotonic()
         time.sleep(idle)
         cpu1, server1, t1 = wineproc.process_cpu_seconds(process.pid), wineproc.cpu_seconds(server), time.monotonic()
@@ -67,14 +70,17 @@ def measure(name, exe, prefix, settle, idle):
         process.wait()
     time.sleep(1.0)  # let the prefix's own processes settle before the next start
     span = t1 - t0
+    split = wineproc.own_and_files(mappings)
     return {"launch_ms": launch, "pss_kib": mem["pss"], "private_kib": mem["private"],
+            "own_kib": split["own"], "files_kib": split["files"],
             "cpu_pct": 100 * (cpu1 - cpu0) / span, "server_pct": 100 * (server1 - server0) / span,
-            "mappings": mappings}
+            "mappings": wineproc.by_name(mappings)}
 
 
 def show(label, figures):
-    return (f"{label:<12} launch {figures['launch_ms']:7.0f} ms   Pss {figures['pss_kib'] / 1024:6.2f} MiB"
-            f"   private {figures['private_kib'] / 1024:6.2f} MiB   cpu {figures['cpu_pct']:6.3f} %"
+    return (f"{label:<17} launch {figures['launch_ms']:7.0f} ms   Pss {figures['pss_kib'] / 1024:6.2f} MiB"
+            f"   private {figures['private_kib'] / 1024:6.2f} MiB (own {figures['own_kib'] / 1024:5.2f})"
+            f"   cpu {figures['cpu_pct']:6.3f} %"
             f"   wineserver {figures['server_pct']:6.3f} %")
 
 
@@ -113,16 +119,20 @@ def main():
         a, b = medians[first], medians[name]
         ratio = {k: (a[k] / b[k] if b[k] else float("inf")) for k in FIGURES}
         print(f"{first}/{name}: launch {ratio['launch_ms']:.2f}x   Pss {ratio['pss_kib']:.2f}x "
-              f"(+{(a['pss_kib'] - b['pss_kib']) / 1024:.2f} MiB)   private {ratio['private_kib']:.2f}x "
-              f"(+{(a['private_kib'] - b['private_kib']) / 1024:.2f} MiB)   cpu {ratio['cpu_pct']:.2f}x   "
+              f"({(a['pss_kib'] - b['pss_kib']) / 1024:+.2f} MiB)   private {ratio['private_kib']:.2f}x "
+              f"({(a['private_kib'] - b['private_kib']) / 1024:+.2f} MiB; own {(a['own_kib'] - b['own_kib']) / 1024:+.2f} MiB)   "
+              f"cpu {ratio['cpu_pct']:.2f}x   "
               f"wineserver {ratio['server_pct']:.2f}x")
 
     if args.goal is not None:
         a, b = medians[first], medians[args.goal]
         extra_mib = (a["private_kib"] - b["private_kib"]) / 1024
+        own_mib = (a["own_kib"] - b["own_kib"]) / 1024
+        files_mib = (a["files_kib"] - b["files_kib"]) / 1024
         launch_ratio = a["launch_ms"] / b["launch_ms"]
-        print(f"\ngoal, {first} against {args.goal}: private +{extra_mib:.2f} MiB "
-              f"(at most +{GOAL_PRIVATE_MIB:.2f}): {'met' if extra_mib <= GOAL_PRIVATE_MIB else 'NOT met'}   "
+        print(f"\ngoal, {first} against {args.goal}: private {extra_mib:+.2f} MiB "
+              f"(at most +{GOAL_PRIVATE_MIB:.2f}): {'met' if extra_mib <= GOAL_PRIVATE_MIB else 'NOT met'} "
+              f"(own {own_mib:+.2f} MiB, files {files_mib:+.2f} MiB)   "
               f"launch {launch_ratio:.2f}x (at most {GOAL_LAUNCH_RATIO:.2f}x): "
               f"{'met' if launch_ratio <= GOAL_LAUNCH_RATIO else 'NOT met'}")
 

@@ -2,7 +2,7 @@
 tool that measures a program under Wine). A Wine process is an ordinary Linux process: its
 memory and CPU time are read from /proc.
 
-    from wineproc import memory, private_by_mapping, cpu_seconds, wineserver_of, visible_window
+    from wineproc import memory, private_by_mapping, own_and_files, cpu_seconds, wineserver_of, visible_window
     python3 bench/wineproc.py PID       # prints the figures of one process
 """
 import os
@@ -36,22 +36,58 @@ def memory(pid):
     }
 
 
-def private_by_mapping(pid):
-    """Private KiB (Private_Clean + Private_Dirty) of a process by what is mapped: a file's
-    name (an image or a font), or "[anon]" for anonymous memory, "[heap]" for the Linux-side
-    heap. Where a process's private memory goes, mapping by mapping."""
-    out = {}
-    name = None
+def smaps(pid):
+    """The text of /proc/PID/smaps."""
     with open(f"/proc/{pid}/smaps") as f:
-        for line in f:
-            head = line.split()
-            if "-" in head[0] and len(head) >= 5 and ":" not in head[0]:
-                name = os.path.basename(head[5]) if len(head) > 5 else "[anon]"
-                if name.startswith("tmpmap-"):
-                    name = "wineserver mappings"  # named anew for each process
-            elif head[0] in ("Private_Clean:", "Private_Dirty:"):
-                out[name] = out.get(name, 0) + int(head[1])
+        return f.read()
+
+
+def private_of_mappings(smaps_text):
+    """Private KiB (Private_Clean + Private_Dirty) of each mapping in an smaps text, in order, as
+    (path, KiB): path is the mapped file's full path (without " (deleted)"), a bracketed name of
+    the kernel's ("[heap]" for the Linux-side heap, "[stack]"), or "" for anonymous memory."""
+    out = []
+    for line in smaps_text.splitlines():
+        head = line.split(None, 5)
+        if not head:
+            continue
+        if "-" in head[0] and ":" not in head[0] and len(head) >= 5:
+            path = head[5].strip() if len(head) > 5 else ""
+            if path.endswith(" (deleted)"):
+                path = path[:-len(" (deleted)")]
+            out.append([path, 0])
+        elif head[0] in ("Private_Clean:", "Private_Dirty:") and out:
+            out[-1][1] += int(head[1])
+    return [tuple(m) for m in out]
+
+
+def by_name(mappings):
+    """Private KiB by what is mapped, from private_of_mappings: a file's name (an image or a
+    font), "[anon]" for anonymous memory, "[heap]" for the Linux-side heap; the wineserver's
+    section files (named anew for each process) together as "wineserver mappings"."""
+    out = {}
+    for path, kib in mappings:
+        name = os.path.basename(path) if path else "[anon]"
+        if name.startswith("tmpmap-"):
+            name = "wineserver mappings"
+        out[name] = out.get(name, 0) + kib
     return out
+
+
+def own_and_files(mappings):
+    """Private KiB of a process split into its own memory, the mappings no file is behind
+    (anonymous memory, which holds the Windows heaps, the Linux-side heap and the stacks), and
+    file-backed mappings (images, fonts, the wineserver's section files). Wine maps DLLs and
+    fonts privately for each process where Windows shares them between processes, so the own
+    memory is the part that compares with a program on Windows."""
+    own = sum(kib for path, kib in mappings if not path.startswith("/"))
+    return {"own": own, "files": sum(kib for _, kib in mappings) - own}
+
+
+def private_by_mapping(pid):
+    """Private KiB of a process by what is mapped (by_name): where a process's private memory
+    goes, mapping by mapping."""
+    return by_name(private_of_mappings(smaps(pid)))
 
 
 def cpu_seconds(pid):
@@ -116,5 +152,6 @@ if __name__ == "__main__":
         sys.exit("usage: wineproc.py PID")
     pid = int(sys.argv[1])
     figures = memory(pid)
+    figures.update(own_and_files(private_of_mappings(smaps(pid))))
     figures["cpu_seconds"] = round(cpu_seconds(pid), 3)
     print(" ".join(f"{k}={v}" for k, v in figures.items()))
