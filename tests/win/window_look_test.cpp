@@ -2,7 +2,9 @@
 // screen: every edit box's border stands as the box drew it (no label paints over one), the
 // widest number a box takes is shown whole, at 100 % and after a move to a display of 150 %,
 // and under High Contrast every label and box is drawn in the system's colours (Wine cannot
-// switch High Contrast on, so the tests give the window a High Contrast look of their own).
+// switch High Contrast on, so the tests give the window a High Contrast look of their own); a
+// picture button shows its hover picture under the mouse and a focus rectangle while it has
+// the focus.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@
 #include "ui/form.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
+#include "ui/png_picture.h"
+#include "ui/resource_ids.h"
 #include "screen_pixels.h"
 #include "win/scoped.h"
 #include "win_support.h"
@@ -24,6 +28,7 @@ namespace {
 
 using ui::Control;
 using wintest::PumpFor;
+using wintest::PumpUntil;
 using wintest::TestWindow;
 
 // A screen rectangle's pixels as COLORREFs (0x00BBGGRR), top row first.
@@ -284,6 +289,69 @@ TEST_F(WindowLook, OutsideHighContrastTheLabelsAreBlackAndTheDigitsBlueOnWhite) 
     }
     EXPECT_GT(blue, 15);
     EXPECT_GT(white, blue);
+}
+
+// ---- The picture buttons ----
+
+const struct PictureButtonCase {
+    Control button;
+    const char* name;
+    int normal, hover;  // the pictures' resources
+} kPictureButtons[] = {
+    {Control::关闭, "close", IDP_CLOSE_NORMAL, IDP_CLOSE_HOVER},
+    {Control::最小化, "minimize", IDP_MINIMIZE_NORMAL, IDP_MINIMIZE_HOVER},
+    {Control::homepage_button, "help", IDP_HOMEPAGE_NORMAL, IDP_HOMEPAGE_HOVER},
+};
+
+// A picture as the button shows it, over the window's face at 100 %.
+std::vector<COLORREF> PictureAsShown(int resource) {
+    const win::ScopedGdiObject bitmap =
+        ui::LoadPngPictureForDpi(wintest::Module(), resource, 30, 96, ::GetSysColor(COLOR_BTNFACE));
+    DIBSECTION dib{};
+    if (!bitmap || ::GetObjectW(bitmap.get(), sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits) return {};
+    std::vector<COLORREF> out;
+    const auto* bits = static_cast<const uint32_t*>(dib.dsBm.bmBits);
+    for (int i = 0; i < 30 * 30; ++i) out.push_back(RGB((bits[i] >> 16) & 0xFF, (bits[i] >> 8) & 0xFF, bits[i] & 0xFF));
+    return out;
+}
+
+// The mouse over a button shows its hover picture, and off it the normal one again; the focus
+// shows a dotted rectangle one pixel inside its edge over the normal picture, and nothing else.
+TEST_F(WindowLook, APictureButtonShowsItsHoverPictureUnderTheMouseAndAFocusRectangleWithTheFocus) {
+    const POINT away{ScreenRect(hwnd()).left + 3, ScreenRect(hwnd()).top + 3};  // the window's own surface
+    for (const PictureButtonCase& b : kPictureButtons) {
+        SCOPED_TRACE(b.name);
+        const HWND button = Child(b.button);
+        const RECT r = ScreenRect(button);
+        const std::vector<COLORREF> normal = PictureAsShown(b.normal), hover = PictureAsShown(b.hover);
+        ASSERT_EQ(normal.size(), 900u);
+        ASSERT_NE(normal, hover);
+        auto shows = [&](const std::vector<COLORREF>& want) {
+            return PumpUntil([&] { return ReadScreen(r).p == want; }, 3000);
+        };
+        EXPECT_TRUE(shows(normal)) << "not the normal picture at first";
+
+        ASSERT_TRUE(::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        EXPECT_TRUE(shows(hover)) << "the mouse over the button shows no hover picture";
+        ASSERT_TRUE(::SetCursorPos(away.x, away.y));
+        EXPECT_TRUE(shows(normal)) << "the mouse gone, the hover picture stays";
+
+        ::SetFocus(button);
+        ASSERT_EQ(::GetFocus(), button);
+        PumpUntil([&] { return ReadScreen(r).p != normal; }, 3000);
+        const Pixels focused = ReadScreen(r);
+        int onRing = 0, elsewhere = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const bool ring = (x == 1 || x == 28 || y == 1 || y == 28) && x >= 1 && x <= 28 && y >= 1 && y <= 28;
+                const bool differs = focused(r.left + x, r.top + y) != normal[static_cast<size_t>(y * 30 + x)];
+                (ring ? onRing : elsewhere) += differs;
+            }
+        EXPECT_GT(onRing, 40) << "no focus rectangle";
+        EXPECT_EQ(elsewhere, 0) << "pixels off the focus rectangle changed with the focus";
+        ::SetFocus(Child(Control::编辑框_时));
+        EXPECT_TRUE(shows(normal)) << "the focus gone, its rectangle stays";
+    }
 }
 
 }  // namespace
