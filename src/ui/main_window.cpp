@@ -170,7 +170,7 @@ void MainWindow::ApplyLook(const Look& look) {
     for (const auto& label : labels_)
         if (label) label->SetColours(palette_.labelText, palette_.background);
     for (const auto& button : buttons_)
-        if (button) button->SetBackground(palette_.background);
+        if (button) button->SetColours(palette_.background, palette_.pictureInk);
     ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 

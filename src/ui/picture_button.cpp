@@ -33,8 +33,8 @@ bool PictureButton::Create(HINSTANCE module, HWND parent, const ControlSpec& spe
 
 void PictureButton::LoadPictures(int dpi) {
     dpi_ = dpi;
-    normal_ = LoadPngPictureForDpi(module_, spec_.pictures.normal, spec_.width, dpi, background_);
-    hover_ = LoadPngPictureForDpi(module_, spec_.pictures.hover, spec_.width, dpi, background_);
+    normal_ = LoadPngPictureForDpi(module_, spec_.pictures.normal, spec_.width, dpi, background_, ink_);
+    hover_ = LoadPngPictureForDpi(module_, spec_.pictures.hover, spec_.width, dpi, background_, ink_);
 }
 
 void PictureButton::SetDpi(int dpi) {
@@ -44,9 +44,10 @@ void PictureButton::SetDpi(int dpi) {
     ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void PictureButton::SetBackground(COLORREF background) {
-    if (background == background_) return;
+void PictureButton::SetColours(COLORREF background, std::optional<COLORREF> ink) {
+    if (background == background_ && ink == ink_) return;
     background_ = background;
+    ink_ = ink;
     LoadPictures(dpi_);
     ::InvalidateRect(hwnd_, nullptr, FALSE);
 }

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 
 #include "ui/form.h"
 #include "win/scoped.h"
@@ -29,8 +30,9 @@ public:
     bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background, int dpi);
     // Moves and sizes the button for a window now at `dpi`, with the pictures for it.
     void SetDpi(int dpi);
-    // Blends the pictures anew over `background`, the window's surface from now on.
-    void SetBackground(COLORREF background);
+    // The pictures' colours from now on: blended over `background`, the window's surface, or,
+    // with `ink` (High Contrast), in `ink` on `background` alone.
+    void SetColours(COLORREF background, std::optional<COLORREF> ink);
     void SetClickedHandler(std::function<void()> handler) { clicked_ = std::move(handler); }
     HWND Handle() const { return hwnd_; }
     // The button was pressed (its BN_CLICKED): runs the clicked handler, not while the button
@@ -50,6 +52,7 @@ private:
     HINSTANCE module_ = nullptr;
     ControlSpec spec_{};
     COLORREF background_ = 0;
+    std::optional<COLORREF> ink_;
     int dpi_ = 96;
     win::ScopedGdiObject normal_;
     win::ScopedGdiObject hover_;
