@@ -15,7 +15,6 @@ const char kNameSecond[] = "秒";
 const char kNameClose[] = "关闭";
 const char kNameMinimize[] = "最小化";
 const char kNameHelp[] = "帮助";
-const char kPressAction[] = "按下";
 const char kInitialVolume[] = "100";
 
 const char kSettingsFileName[] = "\\Kelvaro.ini";

@@ -20,7 +20,6 @@ extern const char kNameSecond[];    // 秒
 extern const char kNameClose[];     // 关闭
 extern const char kNameMinimize[];  // 最小化
 extern const char kNameHelp[];      // 帮助
-extern const char kPressAction[];   // 按下
 
 // Settings file: section and keys.
 extern const char kSettingsFileName[];  // \Kelvaro.ini

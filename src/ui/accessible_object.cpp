@@ -44,15 +44,16 @@ HRESULT GiveText(const std::wstring& text, BSTR* out) {
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-// The system's object of the window with some of its answers replaced. Every call comes on the
-// thread that owns the window (the object lives in its apartment; other processes reach it
-// through COM's marshalling).
+// The system's object of the window with its name replaced. Every call comes on the thread
+// that owns the window (the object lives in its apartment; other processes reach it through
+// COM's marshalling).
 class AccessibleObject final : public IAccessible {
 public:
-    AccessibleObject(HWND window, win::ComPtr<IAccessible> standard, AccessibleFacts facts)
-        : window_(window), standard_(std::move(standard)), facts_(std::move(facts)) {}
+    AccessibleObject(win::ComPtr<IAccessible> standard, std::wstring name)
+        : standard_(std::move(standard)), name_(std::move(name)) {}
 
-    // IUnknown
+    // IUnknown: the interfaces the name lives in are this object's; for any other the
+    // system's object answers for itself.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kAccessibleIid) {
@@ -60,8 +61,7 @@ public:
             AddRef();
             return S_OK;
         }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return standard_->QueryInterface(iid, out);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
     ULONG STDMETHODCALLTYPE Release() override {
@@ -70,7 +70,9 @@ public:
         return static_cast<ULONG>(left);
     }
 
-    // IDispatch: the system's object answers for the interface's type information.
+    // IDispatch: the system's object answers for the interface's type information, and a
+    // property read through Invoke is read from this object with it, so the name is this
+    // object's there too (without type information, the system's object answers).
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return standard_->GetTypeInfoCount(n); }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID lcid, ITypeInfo** info) override {
         return standard_->GetTypeInfo(i, lcid, info);
@@ -80,34 +82,25 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* info, UINT* arg) override {
+        if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+        win::ComPtr<ITypeInfo> type;
+        if (SUCCEEDED(standard_->GetTypeInfo(0, lcid, type.GetAddressOf())) && type)
+            return ::DispInvoke(static_cast<IAccessible*>(this), type.Get(), id, flags, params, result, info, arg);
         return standard_->Invoke(id, iid, lcid, flags, params, result, info, arg);
     }
 
-    // IAccessible: what the facts say, the rest as the system says it.
+    // IAccessible: the name, and the rest as the system says it.
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        if (IsSelf(child) && !facts_.name.empty()) return GiveText(facts_.name, name);
+        if (IsSelf(child) && !name_.empty()) return GiveText(name_, name);
         return standard_->get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-        if (IsSelf(child) && facts_.role != 0) {
-            if (!role) return E_POINTER;
-            role->vt = VT_I4;
-            role->lVal = facts_.role;
-            return S_OK;
-        }
         return standard_->get_accRole(child, role);
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-        if (IsSelf(child) && !facts_.defaultAction.empty()) return GiveText(facts_.defaultAction, action);
         return standard_->get_accDefaultAction(child, action);
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-        if (IsSelf(child) && !facts_.defaultAction.empty()) {
-            // Posted, as the system's buttons do it: the caller is not held while the button's
-            // click runs (the close question is a modal box).
-            if (!::IsWindowEnabled(window_)) return E_FAIL;
-            return ::PostMessageW(window_, BM_CLICK, 0, 0) ? S_OK : E_FAIL;
-        }
         return standard_->accDoDefaultAction(child);
     }
 
@@ -155,14 +148,13 @@ private:
     ~AccessibleObject() = default;
 
     LONG refs_ = 1;
-    HWND window_;
     win::ComPtr<IAccessible> standard_;
-    AccessibleFacts facts_;
+    std::wstring name_;
 };
 
 }  // namespace
 
-std::optional<LRESULT> AnswerGetObject(HWND window, WPARAM wp, LPARAM lp, const AccessibleFacts& facts) noexcept {
+std::optional<LRESULT> AnswerGetObjectNamed(HWND window, WPARAM wp, LPARAM lp, const std::wstring& name) noexcept {
     // lParam is an object id, a DWORD that the system sign-extends on 64-bit Windows.
     if (static_cast<LONG>(static_cast<DWORD>(lp)) != OBJID_CLIENT) return std::nullopt;
     const Oleacc& oleacc = LoadOleacc();
@@ -174,7 +166,7 @@ std::optional<LRESULT> AnswerGetObject(HWND window, WPARAM wp, LPARAM lp, const 
         return std::nullopt;
     AccessibleObject* object = nullptr;
     try {
-        object = new AccessibleObject(window, std::move(standard), facts);
+        object = new AccessibleObject(std::move(standard), name);
     } catch (...) {
         return std::nullopt;
     }

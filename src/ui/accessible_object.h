@@ -1,7 +1,9 @@
-// What a screen reader is told about a control of the form: the system's own description of
-// the window (its value, state, place and so on), with the name the control's caption gives it
-// and, for the picture buttons, the push-button role and "press" as the default action. A
-// control answers WM_GETOBJECT for its client object with one (AnswerGetObject).
+// The fallback name of an edit box for screen readers, where the system cannot annotate it
+// (accessible_name.h): the system's own object of the window with only its name replaced.
+// Every other answer is the system object's, and so is every other interface a client asks
+// the object for (IOleWindow, so WindowFromAccessibleObject gives the window itself;
+// IEnumVARIANT; IServiceProvider, through which UI Automation finds the system's Edit): the
+// wrapper hands out the system's object for them.
 #pragma once
 
 #include <windows.h>
@@ -11,19 +13,9 @@
 
 namespace kelvaro::ui {
 
-struct AccessibleFacts {
-    std::wstring name;
-    // 0: the role the system gives the window (an edit box's "editable text"); otherwise an
-    // MSAA role such as ROLE_SYSTEM_PUSHBUTTON.
-    long role = 0;
-    // A push button's default action: its name, and the message posted to the window to do it
-    // (BM_CLICK); empty: the system's.
-    std::wstring defaultAction;
-};
-
 // The answer to WM_GETOBJECT with these parameters: for the client object (OBJID_CLIENT) an
-// object of these facts over the system's own for `window`; nothing for any other object, or
+// object named `name` over the system's own for `window`; nothing for any other object, or
 // when no object could be made (the window then gives the message to its default procedure).
-std::optional<LRESULT> AnswerGetObject(HWND window, WPARAM wp, LPARAM lp, const AccessibleFacts& facts) noexcept;
+std::optional<LRESULT> AnswerGetObjectNamed(HWND window, WPARAM wp, LPARAM lp, const std::wstring& name) noexcept;
 
 }  // namespace kelvaro::ui

@@ -1,5 +1,7 @@
 #include "ui/blend_rules.h"
 
+#include <algorithm>
+
 namespace kelvaro::ui {
 
 std::vector<uint32_t> BlendOverBackground(const std::vector<uint8_t>& rgba, Rgb bg) {
@@ -10,6 +12,26 @@ std::vector<uint32_t> BlendOverBackground(const std::vector<uint8_t>& rgba, Rgb 
         const uint32_t r = BlendChannel(p[0], bg.r, a);
         const uint32_t g = BlendChannel(p[1], bg.g, a);
         const uint32_t b = BlendChannel(p[2], bg.b, a);
+        out[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+    return out;
+}
+
+uint8_t InkOf(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    constexpr int kFullInk = 136, kNoInk = 200;
+    const int lowest = std::min({int{r}, int{g}, int{b}});
+    const int ink = lowest <= kFullInk ? 255 : lowest >= kNoInk ? 0 : (kNoInk - lowest) * 255 / (kNoInk - kFullInk);
+    return static_cast<uint8_t>((ink * a + 127) / 255);
+}
+
+std::vector<uint32_t> InTwoColours(const std::vector<uint8_t>& rgba, Rgb ink, Rgb face) {
+    std::vector<uint32_t> out(rgba.size() / 4);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t* p = &rgba[i * 4];
+        const uint8_t k = InkOf(p[0], p[1], p[2], p[3]);
+        const uint32_t r = BlendChannel(ink.r, face.r, k);
+        const uint32_t g = BlendChannel(ink.g, face.g, k);
+        const uint32_t b = BlendChannel(ink.b, face.b, k);
         out[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
     return out;

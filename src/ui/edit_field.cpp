@@ -19,9 +19,9 @@ EditField::~EditField() {
     if (hwnd_) ::RemoveWindowSubclass(hwnd_, &EditField::SubclassProc, kSubclassId);
 }
 
-bool EditField::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font) {
+bool EditField::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font,
+                       IAccPropServices* names) {
     byteLimit_ = spec.byteLimit;
-    accessible_.name = ToUtf16(spec.name ? spec.name : "");
     last_ = spec.initialText ? spec.initialText : "";
     hwnd_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", ToUtf16(last_).c_str(),
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL,
@@ -31,6 +31,7 @@ bool EditField::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, H
     ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SendMessageW(hwnd_, EM_LIMITTEXT, static_cast<WPARAM>(byteLimit_), 0);
     ::SetWindowSubclass(hwnd_, &EditField::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    name_.Set(hwnd_, ToUtf16(spec.name ? spec.name : ""), names);
     return true;
 }
 
@@ -103,7 +104,10 @@ void EditField::PasteWithinLimit() noexcept {
 LRESULT EditField::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     switch (msg) {
     case WM_GETOBJECT:
-        if (const auto answer = AnswerGetObject(hwnd_, wp, lp, accessible_)) return *answer;
+        if (const auto answer = name_.AnswerGetObject(wp, lp)) return *answer;
+        break;
+    case WM_DESTROY:
+        name_.Clear();  // the window is still there for the service to let go of
         break;
     case WM_CHAR:
     case WM_IME_CHAR: {

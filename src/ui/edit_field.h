@@ -2,7 +2,8 @@
 // synchronously, for every change of its text: each change the user makes, and each SetText
 // (also with the text it already has). The form's initial text runs no handler, nor does a
 // text the program only shows (ShowText).
-// The typing limit counts GBK bytes: a double-byte character counts two.
+// The typing limit counts GBK bytes: a double-byte character counts two. Screen readers call it
+// by its label's caption (accessible_name.h).
 #pragma once
 
 #include <windows.h>
@@ -11,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/accessible_object.h"
+#include "ui/accessible_name.h"
 #include "ui/form.h"
 
 namespace kelvaro::ui {
@@ -23,7 +24,8 @@ public:
     EditField& operator=(const EditField&) = delete;
     ~EditField();
 
-    bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font);
+    // `names`: the annotation service that names the box (none: the box names itself).
+    bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font, IAccPropServices* names);
     void SetChangedHandler(std::function<void()> handler) { changed_ = std::move(handler); }
     HWND Handle() const { return hwnd_; }
 
@@ -47,7 +49,7 @@ private:
     int setting_ = 0;          // > 0 while SetText replaces the text: its EN_CHANGE is not a user change
     std::string last_;         // the text as of the last change handled
     std::function<void()> changed_;
-    AccessibleFacts accessible_;  // the box's name for screen readers: its label's caption
+    AccessibleName name_;      // the box's name for screen readers: its label's caption
 };
 
 }  // namespace kelvaro::ui

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace kelvaro::ui {
 
@@ -24,11 +25,15 @@ struct Palette {
     uint32_t labelText;
     uint32_t editText;
     uint32_t editBackground;
+    // Under High Contrast the picture buttons' colour for their glyphs, drawn on `background`
+    // and nothing else; none: the pictures in their own colours over `background`.
+    std::optional<uint32_t> pictureInk{};
 };
 
 // Outside High Contrast: black labels on the button face, blue digits on white boxes, as the
 // form has them. Under it: the system's text on its button face and its edit colours, so a
-// black or white scheme stays readable (the form's black labels vanish on a black face).
+// black or white scheme stays readable (the form's black labels vanish on a black face), and
+// the pictures' glyphs in the button text colour on the button face.
 Palette PaletteFor(const Look& look);
 
 }  // namespace kelvaro::ui

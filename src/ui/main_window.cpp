@@ -56,7 +56,7 @@ HFONT CreateFieldFont(int dpi) {
 
 MainWindow::~MainWindow() { Destroy(); }
 
-CreateResult MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
+CreateResult MainWindow::Create(HINSTANCE module, MainWindowEvents& events, win::ComPtr<IAccPropServices> names) {
     events_ = &events;
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     owner_.reset(CreateOwner(module));
@@ -83,7 +83,7 @@ CreateResult MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
 
     LoadIcons(module);
     font_.reset(CreateFieldFont(dpi_));
-    if (!CreateControls(module)) {
+    if (!CreateControls(module, names.Get())) {
         // Half made: taken down again without a word to the handlers.
         events_ = nullptr;
         Destroy();
@@ -95,7 +95,7 @@ CreateResult MainWindow::Create(HINSTANCE module, MainWindowEvents& events) {
     return events_->OnCreated() ? CreateResult::Running : CreateResult::Ended;
 }
 
-bool MainWindow::CreateControls(HINSTANCE module) {
+bool MainWindow::CreateControls(HINSTANCE module, IAccPropServices* names) {
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     const HFONT font = static_cast<HFONT>(font_.get());
     HWND previous = HWND_TOP;
@@ -109,7 +109,7 @@ bool MainWindow::CreateControls(HINSTANCE module) {
             break;
         case ControlKind::Edit:
             edits_[i] = std::make_unique<EditField>();
-            if (edits_[i]->Create(module, hwnd_, ScaledSpec(spec, dpi_), font)) made = edits_[i]->Handle();
+            if (edits_[i]->Create(module, hwnd_, ScaledSpec(spec, dpi_), font, names)) made = edits_[i]->Handle();
             edits_[i]->SetChangedHandler([this, id = spec.id] { events_->OnTextChanged(id); });
             break;
         case ControlKind::PictureButton:
@@ -170,7 +170,7 @@ void MainWindow::ApplyLook(const Look& look) {
     for (const auto& label : labels_)
         if (label) label->SetColours(palette_.labelText, palette_.background);
     for (const auto& button : buttons_)
-        if (button) button->SetBackground(palette_.background);
+        if (button) button->SetColours(palette_.background, palette_.pictureInk);
     ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
@@ -357,7 +357,8 @@ void MainWindow::OnFadeTimer() noexcept {
 void MainWindow::OnCommand(WPARAM wp, LPARAM lp) noexcept {
     const HWND from = reinterpret_cast<HWND>(lp);
     if (HIWORD(wp) == BN_CLICKED && from) {
-        // Enter on a focused picture button: the dialog manager's BN_CLICKED from it.
+        // A picture button pressed, or Enter on a focused one (the dialog manager's BN_CLICKED
+        // from it).
         for (const auto& button : buttons_)
             if (button && button->Handle() == from) button->Click();
         return;
@@ -371,6 +372,22 @@ LRESULT MainWindow::OnEditColour(HDC dc) noexcept {
     ::SetTextColor(dc, palette_.editText);
     ::SetBkColor(dc, palette_.editBackground);
     return reinterpret_cast<LRESULT>(editBrush_ ? editBrush_.get() : ::GetStockObject(WHITE_BRUSH));
+}
+
+// A picture button asks to be drawn. The structure is the system's (sent from another process,
+// the system hands the window a copy of its own); it is drawn only when it names one of the
+// window's buttons and a DC of that button (the one the button paints with), so a message made
+// up elsewhere draws nothing, whatever thread it comes from.
+bool MainWindow::OnDrawItem(LPARAM lp) noexcept {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    if (!item || item->CtlType != ODT_BUTTON || !item->hDC) return false;
+    for (const auto& button : buttons_) {
+        if (!button || button->Handle() != item->hwndItem) continue;
+        if (::WindowFromDC(item->hDC) != item->hwndItem) return false;
+        button->Draw(*item);
+        return true;
+    }
+    return false;
 }
 
 LRESULT MainWindow::OnEraseBackground(HDC dc) noexcept {
@@ -430,6 +447,9 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         return OnEditColour(reinterpret_cast<HDC>(wp));
     case WM_ERASEBKGND:
         return OnEraseBackground(reinterpret_cast<HDC>(wp));
+    case WM_DRAWITEM:
+        if (OnDrawItem(lp)) return TRUE;
+        break;
     case WM_SYSCOLORCHANGE:
         // Only top-level windows hear of it: the edit boxes (common controls) are told too.
         for (const auto& edit : edits_)

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/accessible_name.h"
 #include "ui/edit_field.h"
 #include "ui/form.h"
 #include "ui/fade_rules.h"
@@ -69,8 +70,10 @@ public:
     ~MainWindow();
 
     // Creates the owner, the window (hidden) and its controls, then runs OnCreated, whose
-    // answer the result gives.
-    CreateResult Create(HINSTANCE module, MainWindowEvents& events);
+    // answer the result gives. `names` names the edit boxes for screen readers: the system's
+    // annotation service, or a stand-in (empty: none, the boxes name themselves).
+    CreateResult Create(HINSTANCE module, MainWindowEvents& events,
+                        win::ComPtr<IAccPropServices> names = OpenAnnotationService());
     // Destroys the window and its owner; the message loop then ends.
     void Destroy();
 
@@ -129,7 +132,7 @@ private:
     template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
-    bool CreateControls(HINSTANCE module);
+    bool CreateControls(HINSTANCE module, IAccPropServices* names);
     void FitEditHeights();
     void LoadIcons(HINSTANCE module);
     void ApplyRegion();
@@ -138,6 +141,7 @@ private:
     LRESULT OnPowerBroadcast(WPARAM event) noexcept;
     void OnCommand(WPARAM wp, LPARAM lp) noexcept;
     LRESULT OnEditColour(HDC dc) noexcept;
+    bool OnDrawItem(LPARAM lp) noexcept;
     LRESULT OnEraseBackground(HDC dc) noexcept;
     void OnLeftButtonDown() noexcept;
     void OnDestroy() noexcept;

@@ -1,37 +1,40 @@
 #include "ui/picture_button.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
-#include <oleacc.h>
-
 #include "text/codepage.h"
-#include "text/texts.h"
 #include "ui/png_picture.h"
-#include "ui/window_class.h"
 
 namespace kelvaro::ui {
 namespace {
-constexpr wchar_t kClassName[] = L"KelvaroPictureButton";
+constexpr UINT_PTR kSubclassId = 1;
+}
+
+PictureButton::~PictureButton() {
+    if (hwnd_) ::RemoveWindowSubclass(hwnd_, &PictureButton::SubclassProc, kSubclassId);
 }
 
 bool PictureButton::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background,
                            int dpi) {
-    RegisterWindowClass<PictureButton>(module, kClassName, nullptr);
     module_ = module;
     spec_ = spec;
     background_ = background;
-    accessible_ = {ToUtf16(spec.name ? spec.name : ""), ROLE_SYSTEM_PUSHBUTTON, ToUtf16(texts::kPressAction)};
     LoadPictures(dpi);
     const ControlSpec at = ScaledSpec(spec, dpi);
-    ::CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, at.left, at.top, at.width, at.height,
-                      parent, nullptr, module, this);
-    return hwnd_ != nullptr;
+    // The caption is the button's name to screen readers; an owner-drawn button never shows it.
+    hwnd_ = ::CreateWindowExW(0, L"Button", ToUtf16(spec.name ? spec.name : "").c_str(),
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, at.left, at.top, at.width,
+                              at.height, parent, nullptr, module, nullptr);
+    if (!hwnd_) return false;
+    ::SetWindowSubclass(hwnd_, &PictureButton::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    return true;
 }
 
 void PictureButton::LoadPictures(int dpi) {
     dpi_ = dpi;
-    normal_ = LoadPngPictureForDpi(module_, spec_.pictures.normal, spec_.width, dpi, background_);
-    hover_ = LoadPngPictureForDpi(module_, spec_.pictures.hover, spec_.width, dpi, background_);
+    normal_ = LoadPngPictureForDpi(module_, spec_.pictures.normal, spec_.width, dpi, background_, ink_);
+    hover_ = LoadPngPictureForDpi(module_, spec_.pictures.hover, spec_.width, dpi, background_, ink_);
 }
 
 void PictureButton::SetDpi(int dpi) {
@@ -41,121 +44,98 @@ void PictureButton::SetDpi(int dpi) {
     ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void PictureButton::SetBackground(COLORREF background) {
-    if (background == background_) return;
+void PictureButton::SetColours(COLORREF background, std::optional<COLORREF> ink) {
+    if (background == background_ && ink == ink_) return;
     background_ = background;
+    ink_ = ink;
     LoadPictures(dpi_);
     ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-LRESULT PictureButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    switch (msg) {
-    case WM_MOUSEMOVE: OnMouseMove(wp, lp); return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: OnLeftButtonDown(lp); return 0;
-    case WM_LBUTTONUP: OnLeftButtonUp(lp); return 0;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lp) != hwnd_) Enter(State::Normal);
-        return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: OnPaint(); return 0;
-    case WM_KEYDOWN:
-    case WM_KEYUP: return OnKey(msg, wp, lp);
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        spaceDown_ = false;
-        ::InvalidateRect(hwnd_, nullptr, FALSE);
-        return 0;
-    case WM_GETDLGCODE:
-        // A push button; the focused one is the one Enter presses (the dialog manager then
-        // sends its parent BN_CLICKED from it).
-        return DLGC_BUTTON | (::GetFocus() == hwnd_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-    case BM_CLICK: Click(); return 0;
-    case WM_GETOBJECT:
-        if (const auto answer = AnswerGetObject(hwnd_, wp, lp, accessible_)) return *answer;
-        return ::DefWindowProcW(hwnd_, msg, wp, lp);
-    default: return ::DefWindowProcW(hwnd_, msg, wp, lp);
-    }
-}
-
-bool PictureButton::Inside(LPARAM at) const noexcept {
-    RECT rc;
-    ::GetClientRect(hwnd_, &rc);
-    const POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-    return ::PtInRect(&rc, p) != FALSE;
-}
-
-void PictureButton::Enter(State s) noexcept {
-    if (state_ == s) return;
-    state_ = s;
-    ::InvalidateRect(hwnd_, nullptr, FALSE);
-    ::UpdateWindow(hwnd_);
-}
-
-void PictureButton::OnMouseMove(WPARAM keys, LPARAM at) noexcept {
-    const bool held = (keys & MK_LBUTTON) != 0;
-    if (::GetCapture() != hwnd_) {
-        ::SetCapture(hwnd_);
-        Enter(held ? State::Pressed : State::Hover);
-        return;
-    }
-    if (Inside(at)) {
-        Enter(held ? State::Pressed : State::Hover);
-    } else {
-        Enter(State::Normal);
-        if (!held) ::ReleaseCapture();
-    }
-}
-
-void PictureButton::OnLeftButtonDown(LPARAM at) noexcept {
-    if (!Inside(at) || !::IsWindowEnabled(hwnd_)) return;
-    Enter(State::Pressed);
-    ::SetCapture(hwnd_);
-}
-
-void PictureButton::OnLeftButtonUp(LPARAM at) noexcept {
-    if (::GetCapture() == hwnd_) ::ReleaseCapture();
-    if (Inside(at)) Click();
-}
-
 void PictureButton::Click() noexcept {
     if (!::IsWindowEnabled(hwnd_)) return;
-    Enter(State::Normal);
+    // Shown in its normal picture until the mouse moves over it again (the click may hide the
+    // window under the mouse, or bring a box up over it).
+    SetHover(false);
     if (clicked_) clicked_();
 }
 
-// Space presses the focused button as it does the system's: down shows it pressed, up clicks.
-LRESULT PictureButton::OnKey(UINT msg, WPARAM key, LPARAM lp) noexcept {
-    if (key != VK_SPACE) return ::DefWindowProcW(hwnd_, msg, key, lp);
-    if (msg == WM_KEYDOWN) {
-        spaceDown_ = true;
-        Enter(State::Pressed);
-    } else if (spaceDown_) {
-        spaceDown_ = false;
-        Click();
-    }
-    return 0;
-}
-
-void PictureButton::OnPaint() noexcept {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(hwnd_, &ps);
-    RECT rc;
-    ::GetClientRect(hwnd_, &rc);
-    HGDIOBJ picture = (state_ == State::Hover && hover_) ? hover_.get() : normal_.get();
+void PictureButton::Draw(const DRAWITEMSTRUCT& item) noexcept {
+    const HDC dc = item.hDC;
+    const RECT& rc = item.rcItem;
+    // Pressed (selected) shows the normal picture, as an unavailable button does.
+    const bool hover = hovering_ && !(item.itemState & ODS_SELECTED) && hover_;
+    const HGDIOBJ picture = hover ? hover_.get() : normal_.get();
     if (picture) {
         win::ScopedMemoryDC mem(::CreateCompatibleDC(dc));
         win::ScopedSelect select(mem.get(), picture);
-        ::BitBlt(dc, 0, 0, rc.right, rc.bottom, mem.get(), 0, 0, SRCCOPY);
+        ::BitBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, mem.get(), 0, 0, SRCCOPY);
     } else {
         ::FillRect(dc, &rc, ::GetSysColorBrush(COLOR_BTNFACE));
     }
-    if (::GetFocus() == hwnd_) {
+    // The focus rectangle as the system's buttons show it: not while the window hides focus
+    // cues (no keyboard used in it yet, where the user's settings say so).
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
         RECT focus = rc;
         ::InflateRect(&focus, -1, -1);
         ::DrawFocusRect(dc, &focus);
     }
-    ::EndPaint(hwnd_, &ps);
+}
+
+void PictureButton::SetHover(bool hover) noexcept {
+    if (hovering_ == hover) return;
+    hovering_ = hover;
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
+    ::UpdateWindow(hwnd_);
+}
+
+// Over the button: the hover picture until the mouse leaves it. While the button holds the
+// mouse (pressed with it), a pointer outside shows the normal picture.
+void PictureButton::OnMouseMove(LPARAM at) noexcept {
+    RECT rc;
+    ::GetClientRect(hwnd_, &rc);
+    const POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    const bool inside = ::PtInRect(&rc, p) != FALSE;
+    if (inside && !hovering_) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
+        ::TrackMouseEvent(&track);
+    }
+    SetHover(inside);
+}
+
+LRESULT PictureButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        OnMouseMove(lp);
+        break;
+    case WM_MOUSELEAVE:
+        SetHover(false);
+        break;
+    case WM_LBUTTONDBLCLK:
+        // The system's owner-drawn button would only notify a double click: here the second
+        // click presses it again, as the first did.
+        return ::DefSubclassProc(hwnd_, WM_LBUTTONDOWN, wp, lp);
+    case WM_ERASEBKGND:
+        return 1;  // every pixel is drawn by Draw
+    case WM_GETDLGCODE:
+        // A push button; the focused one is the one Enter presses (the dialog manager then
+        // sends its parent BN_CLICKED from it).
+        return DLGC_BUTTON | (::GetFocus() == hwnd_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    default:
+        break;
+    }
+    return ::DefSubclassProc(hwnd_, msg, wp, lp);
+}
+
+LRESULT CALLBACK PictureButton::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                             DWORD_PTR ref) noexcept {
+    auto* self = reinterpret_cast<PictureButton*>(ref);
+    if (msg == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(hwnd, &PictureButton::SubclassProc, kSubclassId);
+        if (self) self->hwnd_ = nullptr;
+        return ::DefSubclassProc(hwnd, msg, wp, lp);
+    }
+    return self ? self->HandleMessage(msg, wp, lp) : ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 }  // namespace kelvaro::ui

@@ -1,15 +1,18 @@
-// A 30 x 30 button drawn with two pictures: normal (also standing in for pressed) and hover.
-// It is a push button to the keyboard and to screen readers too: a tab stop that Space or
-// Enter presses while it has the focus (which it shows with a focus rectangle; a click with
-// the mouse gives no focus), BM_CLICK as for the system's buttons, and a named push button
-// with "press" as its default action.
+// A 30 x 30 button drawn with two pictures: normal (also standing in for pressed and
+// unavailable) and hover. It is the system's own push button, a BUTTON window with
+// BS_OWNERDRAW whose window text is its caption: the system presses it (mouse, Space, BM_CLICK)
+// and tells screen readers what it is (a push button of that name, its default action, its
+// focused, pressed and unavailable states); the button only draws itself, when its parent
+// hands it the WM_DRAWITEM the system sent for it. Besides, it shows its hover picture while
+// the mouse is over it, Enter presses it while it has the focus (which it shows with a focus
+// rectangle), and each click of a double click presses it.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 
-#include "ui/accessible_object.h"
 #include "ui/form.h"
 #include "win/scoped.h"
 
@@ -17,43 +20,44 @@ namespace kelvaro::ui {
 
 class PictureButton {
 public:
-    enum class State { Normal, Hover, Pressed };
+    PictureButton() = default;
+    PictureButton(const PictureButton&) = delete;
+    PictureButton& operator=(const PictureButton&) = delete;
+    ~PictureButton();
 
-    // `spec` is the form's control at 96 DPI; the button is made scaled for `dpi`.
+    // `spec` is the form's control at 96 DPI; the button is made scaled for `dpi`, its
+    // pictures blended over `background`.
     bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background, int dpi);
     // Moves and sizes the button for a window now at `dpi`, with the pictures for it.
     void SetDpi(int dpi);
-    // Blends the pictures anew over `background`, the window's surface from now on.
-    void SetBackground(COLORREF background);
+    // The pictures' colours from now on: blended over `background`, the window's surface, or,
+    // with `ink` (High Contrast), in `ink` on `background` alone.
+    void SetColours(COLORREF background, std::optional<COLORREF> ink);
     void SetClickedHandler(std::function<void()> handler) { clicked_ = std::move(handler); }
     HWND Handle() const { return hwnd_; }
-    // Runs the clicked handler, as a completed click does (not while the button is disabled).
+    // The button was pressed (its BN_CLICKED): runs the clicked handler, not while the button
+    // is disabled.
     void Click() noexcept;
+    // Draws the button as the system asks in `item` (its parent's WM_DRAWITEM for it).
+    void Draw(const DRAWITEMSTRUCT& item) noexcept;
 
 private:
-    template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
+    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
-    void OnMouseMove(WPARAM keys, LPARAM at) noexcept;
-    void OnLeftButtonDown(LPARAM at) noexcept;
-    void OnLeftButtonUp(LPARAM at) noexcept;
-    void OnPaint() noexcept;
-    LRESULT OnKey(UINT msg, WPARAM key, LPARAM lp) noexcept;
-    bool Inside(LPARAM at) const noexcept;
-    void Enter(State s) noexcept;
-
+    void OnMouseMove(LPARAM at) noexcept;
+    void SetHover(bool hover) noexcept;
     void LoadPictures(int dpi);
 
     HWND hwnd_ = nullptr;
     HINSTANCE module_ = nullptr;
     ControlSpec spec_{};
     COLORREF background_ = 0;
+    std::optional<COLORREF> ink_;
     int dpi_ = 96;
     win::ScopedGdiObject normal_;
     win::ScopedGdiObject hover_;
-    State state_ = State::Normal;
+    bool hovering_ = false;  // the mouse is over the button (and not pressing it elsewhere)
     std::function<void()> clicked_;
-    bool spaceDown_ = false;  // Space went down while the button had the focus
-    AccessibleFacts accessible_;
 };
 
 }  // namespace kelvaro::ui

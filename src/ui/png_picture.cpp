@@ -63,9 +63,12 @@ bool DecodePng(const void* data, size_t size, std::vector<uint8_t>& rgba, int& w
 
 namespace {
 
-win::ScopedGdiObject Bitmap(const std::vector<uint8_t>& rgba, int width, int height, COLORREF background) {
-    const Rgb bg{GetRValue(background), GetGValue(background), GetBValue(background)};
-    const std::vector<uint32_t> pixels = BlendOverBackground(rgba, bg);
+Rgb RgbOf(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
+
+win::ScopedGdiObject Bitmap(const std::vector<uint8_t>& rgba, int width, int height, COLORREF background,
+                            std::optional<COLORREF> ink) {
+    const std::vector<uint32_t> pixels =
+        ink ? InTwoColours(rgba, RgbOf(*ink), RgbOf(background)) : BlendOverBackground(rgba, RgbOf(background));
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -90,7 +93,7 @@ bool Decode(HINSTANCE module, int resourceId, std::vector<uint8_t>& rgba, int& w
 }  // namespace
 
 win::ScopedGdiObject LoadPngPictureForDpi(HINSTANCE module, int resourceId, int basePixels, int dpi,
-                                          COLORREF background) {
+                                          COLORREF background, std::optional<COLORREF> ink) {
     const int scale = ArtScaleFor(basePixels, dpi);
     int index = 0;
     while (kArtScales[static_cast<size_t>(index)] != scale) ++index;
@@ -103,7 +106,7 @@ win::ScopedGdiObject LoadPngPictureForDpi(HINSTANCE module, int resourceId, int 
         if (rgba.empty()) return {};
         width = height = wanted;
     }
-    return Bitmap(rgba, width, height, background);
+    return Bitmap(rgba, width, height, background, ink);
 }
 
 }  // namespace kelvaro::ui

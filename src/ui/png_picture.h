@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "win/scoped.h"
@@ -19,8 +20,10 @@ bool DecodePng(const void* data, size_t size, std::vector<uint8_t>& rgba, int& w
 // as an opaque 32-bit DIB section whose alpha is blended over `background` (a COLORREF): the
 // version drawn for that scale, or the nearest larger one made smaller (a scale between the
 // drawn ones), or the largest made larger (above 200 %); the bitmap is the size the form's
-// scaling gives the button. An empty owner when the resource is missing or is no PNG.
+// scaling gives the button. With `ink` (High Contrast) the picture is in two colours only, its
+// ink in `ink` on `background` (InTwoColours). An empty owner when the resource is missing or
+// is no PNG.
 win::ScopedGdiObject LoadPngPictureForDpi(HINSTANCE module, int resourceId, int basePixels, int dpi,
-                                          COLORREF background);
+                                          COLORREF background, std::optional<COLORREF> ink = std::nullopt);
 
 }  // namespace kelvaro::ui

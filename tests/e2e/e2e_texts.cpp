@@ -9,6 +9,10 @@ const char kLabelSecond[] = "秒：";
 const char kLabelTarget[] = "目标";
 const char kLabelCurrent[] = "当前";
 
+const char kCaptionClose[] = "关闭";
+const char kCaptionMinimize[] = "最小化";
+const char kCaptionHelp[] = "帮助";
+
 const char kIdeograph[] = "一";
 
 const char kSection[] = "配置";

@@ -11,6 +11,11 @@ extern const char kLabelSecond[];   // 秒：
 extern const char kLabelTarget[];   // 目标
 extern const char kLabelCurrent[];  // 当前
 
+// The picture buttons' captions: their window texts, which screen readers say (never drawn).
+extern const char kCaptionClose[];     // 关闭
+extern const char kCaptionMinimize[];  // 最小化
+extern const char kCaptionHelp[];      // 帮助
+
 // One double-byte character (two GBK bytes) to type into the fields.
 extern const char kIdeograph[];  // 一
 

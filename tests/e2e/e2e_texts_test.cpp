@@ -64,8 +64,8 @@ TEST_F(Texts, ControlsShowTheirInitialTexts) {
         {Control::透明标签4, texts::kLabelCurrent}, {Control::编辑框_时, ""},
         {Control::编辑框_分, ""},                  {Control::编辑框_秒, ""},
         {Control::目标音量, "100"},                {Control::当前, "100"},
-        {Control::关闭, ""},                       {Control::最小化, ""},
-        {Control::HomepageButton, ""},
+        {Control::关闭, texts::kCaptionClose},     {Control::最小化, texts::kCaptionMinimize},
+        {Control::HomepageButton, texts::kCaptionHelp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(PlaceOf(c.control).name);

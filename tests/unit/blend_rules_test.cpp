@@ -81,5 +81,47 @@ TEST(ResampleRgba, KeepsTheSameSizeAndRefusesWhatIsNoPicture) {
     EXPECT_TRUE(ResampleRgba(px, 0, 1, 1, 1).empty());
 }
 
+// The pictures in two colours under High Contrast.
+
+TEST(InkOf, TheColouredPartsAreInkAndTheWhiteOnesAndWhatIsTransparentAreNot) {
+    const struct {
+        const char* name;
+        uint8_t r, g, b, a, ink;
+    } cases[] = {
+        {"the close button's red", 0xE0, 0x48, 0x48, 255, 255},
+        {"the minimize button's orange", 0xFF, 0xA8, 0x30, 255, 255},  // bright, but its blue is low
+        {"black", 0, 0, 0, 255, 255},
+        {"a channel at 136", 255, 136, 255, 255, 255},
+        {"the disc's white", 255, 255, 255, 255, 0},
+        {"the disc's shade", 200, 205, 210, 255, 0},  // every channel 200 or more
+        {"halfway", 168, 168, 168, 255, 127},      // 32 of 64 below 200: 127.5, taken down
+        {"the lowest channel counts", 168, 255, 255, 255, 127},
+        {"transparent red", 0xE0, 0x48, 0x48, 0, 0},
+        {"half-transparent red", 0xE0, 0x48, 0x48, 128, 128},
+        {"half-transparent halfway", 168, 168, 168, 128, 64},
+    };
+    for (const auto& c : cases) EXPECT_EQ(InkOf(c.r, c.g, c.b, c.a), c.ink) << c.name;
+}
+
+TEST(InTwoColours, GivesEachPixelTheInkOnTheFaceAndNoColourOfThePicture) {
+    const std::vector<uint8_t> rgba = {
+        0xE0, 0x48, 0x48, 255,  // the mark: all ink
+        0xFF, 0xFF, 0xFF, 255,  // the disc: all face
+        0x00, 0xFF, 0x00, 0,    // transparent: face, whatever its colour
+        0xE0, 0x48, 0x48, 128,  // an edge of the rim: half and half
+    };
+    const Rgb ink{0x00, 0xFF, 0x00}, face{0x00, 0x00, 0x00};  // High Contrast #1: green on black
+    const std::vector<uint32_t> out = InTwoColours(rgba, ink, face);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0], 0xFF00FF00u) << std::hex << out[0];
+    EXPECT_EQ(out[1], 0xFF000000u) << std::hex << out[1];
+    EXPECT_EQ(out[2], 0xFF000000u) << std::hex << out[2];
+    EXPECT_EQ(out[3], 0xFF008000u) << std::hex << out[3];
+    // Black ink on a white face turns the same pixels round.
+    EXPECT_EQ(InTwoColours(rgba, {0, 0, 0}, {255, 255, 255}),
+              (std::vector<uint32_t>{0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF7F7F7Fu}));
+    EXPECT_EQ(InTwoColours({1, 2, 3, 4, 5}, ink, face).size(), 1u) << "a trailing partial pixel is left out";
+}
+
 }  // namespace
 }  // namespace kelvaro::ui

@@ -24,9 +24,10 @@ TEST(LookRules, TheFormsColoursOutsideHighContrastAndTheSystemsUnderIt) {
         {"classic", {false, kClassic}, {0xF0F0F0, 0x000000, kEditTextColour, 0xFFFFFF}},
         // Off, a black face keeps the form's black labels: only High Contrast changes them.
         {"dark face, off", {false, kBlack}, {0x000000, 0x000000, kEditTextColour, 0xFFFFFF}},
-        {"High Contrast Black", {true, kBlack}, {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000}},
-        {"High Contrast White", {true, kWhite}, {0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF}},
-        {"High Contrast #1", {true, kOne}, {0x000000, 0x00FF00, 0x00FFFF, 0x000000}},
+        {"High Contrast Black", {true, kBlack}, {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, 0xFFFFFF}},
+        {"High Contrast White", {true, kWhite}, {0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF, 0x000000}},
+        // The pictures take the button text's green, not the window text's yellow.
+        {"High Contrast #1", {true, kOne}, {0x000000, 0x00FF00, 0x00FFFF, 0x000000, 0x00FF00}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -35,6 +36,7 @@ TEST(LookRules, TheFormsColoursOutsideHighContrastAndTheSystemsUnderIt) {
         EXPECT_EQ(p.labelText, c.want.labelText);
         EXPECT_EQ(p.editText, c.want.editText);
         EXPECT_EQ(p.editBackground, c.want.editBackground);
+        EXPECT_EQ(p.pictureInk, c.want.pictureInk) << "the pictures' glyphs";
     }
 }
 

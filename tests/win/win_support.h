@@ -76,11 +76,12 @@ public:
 // The module of the test program, which carries the program's resources.
 HINSTANCE Module();
 
-// A main window made in this process, with a recorder of its events.
+// A main window made in this process, with a recorder of its events; its edit boxes named
+// through `names` (the system's annotation service unless a test gives a stand-in).
 struct TestWindow {
-    TestWindow() {
+    explicit TestWindow(win::ComPtr<IAccPropServices> names = ui::OpenAnnotationService()) {
         events.window = &window;
-        created = window.Create(Module(), events) == ui::CreateResult::Running;
+        created = window.Create(Module(), events, std::move(names)) == ui::CreateResult::Running;
     }
     RecordingEvents events;  // outlives the window, which reports its destruction
     ui::MainWindow window;
