@@ -2,8 +2,8 @@
 
 #include "app/run_record.h"
 #include "app/schedule_tick.h"
+#include "schedule/local_clock.h"
 #include "ui/main_window.h"
-#include "volume/local_clock.h"
 #include "volume/volume_controller.h"
 
 namespace kelvaro {

@@ -1,6 +1,6 @@
 #include "app/run_record.h"
 
-#include "volume/local_clock.h"
+#include "schedule/local_clock.h"
 
 namespace kelvaro {
 

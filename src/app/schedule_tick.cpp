@@ -3,8 +3,8 @@
 #include "app/current_volume_field.h"
 #include "app/field_bound.h"
 #include "app/run_record.h"
+#include "schedule/local_clock.h"
 #include "ui/main_window.h"
-#include "volume/local_clock.h"
 #include "volume/volume_controller.h"
 
 namespace kelvaro {

@@ -16,16 +16,16 @@
 
 #include "app/app_context.h"
 #include "app/current_volume_field.h"
+#include "app/run_record.h"
 #include "app/schedule_fields.h"
 #include "app/schedule_tick.h"
-#include "app/run_record.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "schedule/local_clock.h"
 #include "settings/settings_file.h"
 #include "text/texts.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
-#include "volume/local_clock.h"
 #include "volume/volume_controller.h"
 #include "win_support.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "volume/schedule_rules.h"
+#include "schedule/schedule_rules.h"
 
 namespace kelvaro {
 

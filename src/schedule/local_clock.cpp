@@ -1,4 +1,4 @@
-#include "volume/local_clock.h"
+#include "schedule/local_clock.h"
 
 #include <windows.h>
 

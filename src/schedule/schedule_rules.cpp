@@ -1,4 +1,4 @@
-#include "volume/schedule_rules.h"
+#include "schedule/schedule_rules.h"
 
 #include <cstdio>
 
