@@ -30,7 +30,7 @@ void RecordChangeMade(AppContext& app) {
 
 void RecordChangeNotMade(AppContext& app) {
     if (!app.settings.Recording()) return;
-    const std::optional<LocalSeconds> before = app.schedule.LastOccurrence();
+    const std::optional<LocalSeconds> before = app.schedule.RecordedAtStart();
     app.settings.RecordChange(before ? LocalTimeText(*before) : std::string());
     SaveRunRecord(app);
 }

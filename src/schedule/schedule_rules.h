@@ -44,6 +44,18 @@ std::optional<LocalSeconds> MissedChangeAtStart(LocalSeconds now, std::optional<
                                                 std::optional<LocalSeconds> lastRun,
                                                 std::optional<LocalSeconds> lastChange);
 
+// What is to be done now about the day's change, at a tick or at a start.
+struct ScheduleStep {
+    enum class Kind {
+        Nothing,
+        MakeChange,    // make the day's change (or try again one that did not land)
+        FollowDevice,  // make it again, on `device`: a new default in the minute after it landed
+    };
+    Kind kind = Kind::Nothing;
+    std::wstring device;  // FollowDevice only
+    friend bool operator==(const ScheduleStep&, const ScheduleStep&) = default;
+};
+
 // The day's change, tick by tick. A tick makes it when the scheduled time of day was passed
 // since the previous tick: the previous tick read the clock before one of its occurrences and
 // this tick reads it at or after it, however long the gap (a late tick, a stalled program, a
@@ -58,63 +70,73 @@ std::optional<LocalSeconds> MissedChangeAtStart(LocalSeconds now, std::optional<
 // Once made, the change follows the default playback device for kFollowSeconds: a headset
 // that comes back seconds after a wake-up and becomes the default gets the change too, once.
 // After that minute a new default keeps its own level.
+//
+// Start and Tick take the clock; NextStep says what is to be done then, and StepTaken what it
+// came to. Between them the state answers; nothing else changes it.
 class DailySchedule {
 public:
     static constexpr int32_t kRetryTicks = 60;
     static constexpr int32_t kFollowSeconds = 60;
 
-    // One tick: the clock's reading (nullopt when it could not be read) and the scheduled time
-    // as the fields hold it now (nullopt: none set). Gives whether this tick is to make the
-    // change, after its refresh of the current volume.
-    bool Tick(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at);
+    // At a start, before any tick: the clock's reading, the system's time it was read from
+    // (seconds since 1970 UTC), the scheduled time, and the run and the change the settings
+    // file's record names as the last ones (上次运行, 上次调整; nullopt: none, or no date).
+    // When the record names today's occurrence as the change made, it was made before this
+    // start, and no tick makes it again, though the clock shows a time before it once more (a
+    // restart inside the hour that repeats when daylight saving ends); a change of another day,
+    // or of another time, counts for nothing. When today's change came while the program was
+    // not running (MissedChangeAtStart), it is to be made now (NextStep), and no tick makes it
+    // again; one that found no device is tried again at the following ticks as a tick's is.
+    void Start(LocalSeconds now, int64_t systemTime, std::optional<TimeOfDay> at,
+               std::optional<LocalSeconds> lastRun, std::optional<LocalSeconds> lastChange);
 
-    // What the change this tick made came to: true only when the device took the level. A
-    // change that landed starts the minute of following the default device, from this tick's
-    // reading.
-    void Made(bool done);
+    // One tick, before its refresh of the current volume: the clock's reading (nullopt when it
+    // could not be read), the system's time it was read from, and the scheduled time as the
+    // fields hold it now (nullopt: none set). Switching the schedule off drops a change that
+    // waits and ends the minute of following.
+    //
+    // A change made at the start counts as not made once the system's clock was set back and
+    // the clock shows a time before that occurrence: the clock was wrong at the start (at
+    // logon, a hardware clock that another system set, until the time service corrects it).
+    // Nothing is tried or followed for it any more, and the tick that passes the occurrence
+    // makes it at the real time. A wall clock moved back while the system's time ran on (a
+    // change of zone, the end of daylight saving) leaves it made, and so does any clock set
+    // back after a change a tick made. StartChangeUndone() tells the tick that found so.
+    //
+    // The minute of following ends early when the clock is set back before it began, and
+    // after kFollowSeconds ticks when the clock cannot be read.
+    void Tick(std::optional<LocalSeconds> now, int64_t systemTime, std::optional<TimeOfDay> at);
 
-    // Asked at each tick after Tick, with the clock's reading and the device bound now (its
-    // key; empty when none is bound). Within the minute after the change landed, gives
-    // whether the change is to be made on this device: true when it is another device than
-    // the one the change last landed on. The first device seen in the minute is taken as that
-    // one when FollowedTo was not told of it. The minute ends early when the clock is set
-    // back before it began, and after kFollowSeconds ticks when the clock cannot be read.
-    bool FollowsTo(std::optional<LocalSeconds> now, const std::wstring& device);
-    // The change was made again, on this device (FollowsTo gave true and the device took it),
-    // or made the first time on it.
-    void FollowedTo(const std::wstring& device);
-    // Whether the minute of following may still be on (FollowsTo has ticks of it left): the
-    // ticks of that minute ask which device is the default (DefaultDeviceCheck).
-    bool Following() const { return followTicks_ > 0; }
+    // What is to be done now, after the tick's refresh (or at the start), with the device
+    // bound now (its key; empty when none is bound): make the day's change; in the minute after
+    // it landed, make it again on this device when it is another one than the device it last
+    // landed on; else nothing.
+    ScheduleStep NextStep(const std::wstring& device) const;
 
-    // At a start, before any tick: the clock's reading, the scheduled time and the change the
-    // settings file's record names as the last one made (上次调整). When that is today's
-    // occurrence, its change was made before this start, and no tick makes it again, though
-    // the clock shows a time before it once more (a restart inside the hour that repeats when
-    // daylight saving ends). A change of another day, or of another time, counts for nothing.
-    void StartFromRecord(LocalSeconds now, std::optional<TimeOfDay> at, std::optional<LocalSeconds> lastChange);
+    // What the step NextStep gave came to: whether the device took the level, and the device
+    // bound after it. A change that landed starts the minute of following the default device,
+    // from this tick's reading, on that device; when none was known (empty), the first device
+    // bound at a later tick of the minute is taken as it. The step is then done: NextStep
+    // gives nothing until the next tick.
+    void StepTaken(const ScheduleStep& step, bool landed, const std::wstring& device);
 
-    // The change of this occurrence was made outside a tick (at a start, for a time that came
-    // while the program was not running), with what it came to and the system's time then
-    // (seconds since 1970 UTC): no tick makes it again, and one that found no device is tried
-    // again at the following ticks as a tick's is.
-    void MadeOutsideTick(LocalSeconds occurrence, bool done, int64_t systemTime);
+    // Whether this tick found the change made at the start counted as not made (see Tick):
+    // the change made before it is then the one the record named at the start.
+    bool StartChangeUndone() const { return startChangeUndone_; }
+    std::optional<LocalSeconds> RecordedAtStart() const { return recorded_; }
 
-    // Asked at each tick before Tick, with the clock's reading and the system's time it was
-    // read from. The change made at the start for a missed time counts as not made once the
-    // system's clock was set back and the clock shows a time before that occurrence: the
-    // clock was wrong at the start (at logon, a hardware clock that another system set, until
-    // the time service corrects it). Nothing is tried or followed for it any more, and the
-    // tick that passes the occurrence makes it at the real time. A wall clock moved back while
-    // the system's time ran on (a change of zone, the end of daylight saving) leaves it made,
-    // and so does any clock set back after a change a tick made. Gives whether it counts as
-    // not made from now on; LastOccurrence() is then the change made before it, by the record.
-    bool ForgetStartChangeIfClockSetBack(std::optional<LocalSeconds> now, int64_t systemTime);
+    // Whether the minute of following may still be on at this tick: its ticks ask which device
+    // is the default (DefaultDeviceCheck).
+    bool Following() const { return following_; }
 
     // The occurrence whose change was last made (or is being tried), if any.
     std::optional<LocalSeconds> LastOccurrence() const { return made_; }
 
 private:
+    bool UndoStartChangeIfClockSetBack(std::optional<LocalSeconds> now, int64_t systemTime);
+    bool ChangeDue(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at);
+    bool CountFollowTick(std::optional<LocalSeconds> now);
+
     std::optional<LocalSeconds> previous_;  // the reading of the last tick
     std::optional<LocalSeconds> made_;      // the occurrence that last made the change
     std::optional<LocalSeconds> recorded_;  // the last change the record named at the start
@@ -123,6 +145,11 @@ private:
     std::optional<LocalSeconds> followFrom_;  // the reading of the tick the change landed in
     int32_t followTicks_ = 0;               // ticks left of the minute of following
     std::wstring followed_;                 // the device the change last landed on; empty: not known
+    // What the last tick (or the start) found, until the step is taken.
+    bool due_ = false;                 // the change is to be made
+    bool followsNow_ = false;          // a tick of the minute of following
+    bool following_ = false;           // the minute of following was on at the tick
+    bool startChangeUndone_ = false;   // the tick counted the start's change as not made
 };
 
 }  // namespace kelvaro
