@@ -14,7 +14,7 @@ std::optional<LocalSeconds> ReadingOf(const std::optional<std::string>& text) {
 }  // namespace
 
 void MakeMissedChange(AppContext& app, const RunRecord& recorded) {
-    const int64_t systemNow = SystemNow(app);
+    const int64_t systemNow = CalendarTimeNow(app.scheduleClock);
     const std::optional<LocalSeconds> now = LocalClockOf(systemNow);
     if (!now) return;
     app.schedule.Start(*now, systemNow, ScheduledTimeInFields(app), ReadingOf(recorded.lastRun),

@@ -4,12 +4,9 @@
 
 namespace kelvaro {
 
-int64_t SystemNow(const AppContext& app) { return app.scheduleClock ? app.scheduleClock() : SystemCalendarTime(); }
-
-std::optional<LocalSeconds> LocalNow(const AppContext& app) { return LocalClockOf(SystemNow(app)); }
-
 void StartRunRecord(AppContext& app) {
-    if (const std::optional<LocalSeconds> now = LocalNow(app)) app.settings.RecordRun(LocalTimeText(*now));
+    const std::optional<LocalSeconds> now = LocalNow(app.scheduleClock);
+    if (now) app.settings.RecordRun(LocalTimeText(*now));
 }
 
 void NoteRunTime(AppContext& app) {

@@ -13,7 +13,7 @@ void OnScheduleTick(AppContext& app) {
     // anew, once a tick at most.
     app.volume.RenewIfBindingKeepsFailing();
     // The fields and the clock as they stand at this tick.
-    const int64_t now = SystemNow(app);
+    const int64_t now = CalendarTimeNow(app.scheduleClock);
     app.schedule.Tick(LocalClockOf(now), now, ScheduledTimeInFields(app));
     // A change made at the start by a clock that was wrong then: made at the real time.
     if (app.schedule.StartChangeUndone()) RecordChangeNotMade(app);
