@@ -3,7 +3,6 @@
 // came to, and a change made is recorded in the settings file.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
 #include "app/app_context.h"
@@ -14,16 +13,10 @@ namespace kelvaro {
 std::optional<TimeOfDay> ScheduledTimeInFields(const AppContext& app);
 
 // Makes the day's change when the schedule says it is due, or makes it again on a new default
-// device in the minute after it landed; else nothing. A change that landed is recorded.
+// device in the minute after it landed; else nothing. The change bounds the target field to
+// 100 (its handler saves it) and sets the volume to its value; it counts as made only when
+// the device took the level (a refused set is tried again like a missing device), and a
+// change made is recorded.
 void MakeDueChange(AppContext& app);
-
-// The change itself: bounds the target field to 100 (its handler saves it) and sets the
-// volume to its value. Gives SetMasterVolume's result: -1 when no device could be bound, else
-// the endpoint's HRESULT.
-int32_t ApplyTargetVolume(AppContext& app);
-
-// Whether ApplyTargetVolume's result means the device took the level: only then is the change
-// made; a refused set is tried again like a missing device.
-bool TargetVolumeLanded(int32_t result);
 
 }  // namespace kelvaro

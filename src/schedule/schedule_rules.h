@@ -53,7 +53,6 @@ struct ScheduleStep {
     };
     Kind kind = Kind::Nothing;
     std::wstring device;  // FollowDevice only
-    friend bool operator==(const ScheduleStep&, const ScheduleStep&) = default;
 };
 
 // The day's change, tick by tick. A tick makes it when the scheduled time of day was passed
@@ -71,8 +70,8 @@ struct ScheduleStep {
 // that comes back seconds after a wake-up and becomes the default gets the change too, once.
 // After that minute a new default keeps its own level.
 //
-// Start and Tick take the clock; NextStep says what is to be done then, and StepTaken what it
-// came to. Between them the state answers; nothing else changes it.
+// Start and Tick take the clock, and StepTaken what the step NextStep gave came to; nothing
+// else changes the state, and NextStep and the other questions only read it.
 class DailySchedule {
 public:
     static constexpr int32_t kRetryTicks = 60;
