@@ -148,10 +148,10 @@ void DailySchedule::Start(LocalSeconds now, int64_t systemTime, std::optional<Ti
 
 void DailySchedule::Tick(std::optional<LocalSeconds> now, int64_t systemTime, std::optional<TimeOfDay> at) {
     startChangeUndone_ = UndoStartChangeIfClockSetBack(now, systemTime);
-    due_ = ChangeDue(now, at);
+    due_ = AdvanceChange(now, at);
     following_ = followTicks_ > 0;
     // A tick that makes the day's change does not count as one of the minute after it.
-    followsNow_ = !due_ && CountFollowTick(now);
+    followsNow_ = !due_ && AdvanceFollowing(now);
 }
 
 ScheduleStep DailySchedule::NextStep(const std::wstring& device) const {
@@ -195,7 +195,7 @@ bool DailySchedule::UndoStartChangeIfClockSetBack(std::optional<LocalSeconds> no
     return true;
 }
 
-bool DailySchedule::ChangeDue(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at) {
+bool DailySchedule::AdvanceChange(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at) {
     if (!at) {
         // The schedule was switched off: nothing waits any more, nothing is followed.
         retries_ = 0;
@@ -223,7 +223,7 @@ bool DailySchedule::ChangeDue(std::optional<LocalSeconds> now, std::optional<Tim
     return true;
 }
 
-bool DailySchedule::CountFollowTick(std::optional<LocalSeconds> now) {
+bool DailySchedule::AdvanceFollowing(std::optional<LocalSeconds> now) {
     if (followTicks_ == 0) return false;
     --followTicks_;
     if (now && followFrom_ && (*now < *followFrom_ || *now >= *followFrom_ + kFollowSeconds)) {

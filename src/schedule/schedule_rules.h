@@ -132,9 +132,11 @@ public:
     std::optional<LocalSeconds> LastOccurrence() const { return made_; }
 
 private:
+    // The three parts of a tick; each gives what it found: the start's change undone, the
+    // change due, a tick of the minute of following.
     bool UndoStartChangeIfClockSetBack(std::optional<LocalSeconds> now, int64_t systemTime);
-    bool ChangeDue(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at);
-    bool CountFollowTick(std::optional<LocalSeconds> now);
+    bool AdvanceChange(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at);
+    bool AdvanceFollowing(std::optional<LocalSeconds> now);
 
     std::optional<LocalSeconds> previous_;  // the reading of the last tick
     std::optional<LocalSeconds> made_;      // the occurrence that last made the change
