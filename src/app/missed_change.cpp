@@ -1,7 +1,6 @@
 #include "app/missed_change.h"
 
 #include "app/daily_change.h"
-#include "app/run_record.h"
 #include "schedule/local_clock.h"
 
 namespace kelvaro {
