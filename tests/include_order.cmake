@@ -1,14 +1,15 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a file of a folder under SRC includes a header of a folder that is not below its
-# own in the order text, win < ui, volume, settings < app: folders depend downwards only, and
-# folders of one level include nothing of each other. A folder that has no place in the order
-# fails too, so that a new one is given its place here.
+# own in the order text, win < ui, volume, settings, schedule < app: folders depend downwards
+# only, and folders of one level include nothing of each other. A folder that has no place in
+# the order fails too, so that a new one is given its place here.
 # Run as: cmake -DSRC=<folder> -P include_order.cmake
 set(level_text 0)
 set(level_win 0)
 set(level_ui 1)
 set(level_volume 1)
 set(level_settings 1)
+set(level_schedule 1)
 set(level_app 2)
 
 get_filename_component(SRC "${SRC}" ABSOLUTE)
@@ -50,6 +51,6 @@ if(read EQUAL 0)
 endif()
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "includes against the order of folders (text, win < ui, volume, settings < app):\n  ${text}")
+  message(FATAL_ERROR "includes against the order of folders (text, win < ui, volume, settings, schedule < app):\n  ${text}")
 endif()
 message(STATUS "${read} includes of folders under ${SRC}, all downwards or within a folder")

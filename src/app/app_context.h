@@ -8,8 +8,8 @@
 #include <string>
 
 #include "settings/settings_file.h"
-#include "volume/default_device_check_rules.h"
-#include "volume/schedule_rules.h"
+#include "schedule/default_device_check_rules.h"
+#include "schedule/schedule_rules.h"
 #include "win/scoped.h"
 
 namespace kelvaro {

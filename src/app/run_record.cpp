@@ -1,15 +1,12 @@
 #include "app/run_record.h"
 
-#include "volume/local_clock.h"
+#include "schedule/local_clock.h"
 
 namespace kelvaro {
 
-int64_t SystemNow(const AppContext& app) { return app.scheduleClock ? app.scheduleClock() : SystemCalendarTime(); }
-
-std::optional<LocalSeconds> LocalNow(const AppContext& app) { return LocalClockOf(SystemNow(app)); }
-
 void StartRunRecord(AppContext& app) {
-    if (const std::optional<LocalSeconds> now = LocalNow(app)) app.settings.RecordRun(LocalTimeText(*now));
+    const std::optional<LocalSeconds> now = LocalNow(app.scheduleClock);
+    if (now) app.settings.RecordRun(LocalTimeText(*now));
 }
 
 void NoteRunTime(AppContext& app) {
@@ -30,7 +27,7 @@ void RecordChangeMade(AppContext& app) {
 
 void RecordChangeNotMade(AppContext& app) {
     if (!app.settings.Recording()) return;
-    const std::optional<LocalSeconds> before = app.schedule.LastOccurrence();
+    const std::optional<LocalSeconds> before = app.schedule.RecordedAtStart();
     app.settings.RecordChange(before ? LocalTimeText(*before) : std::string());
     SaveRunRecord(app);
 }

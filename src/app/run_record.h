@@ -13,11 +13,6 @@
 
 namespace kelvaro {
 
-// The schedule's clock now: the system's time (seconds since 1970 UTC), and the local wall
-// clock it shows.
-int64_t SystemNow(const AppContext& app);
-std::optional<LocalSeconds> LocalNow(const AppContext& app);
-
 // From now on every save of the settings records this run, at the time it is made.
 void StartRunRecord(AppContext& app);
 

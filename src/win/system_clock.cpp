@@ -5,8 +5,7 @@
 namespace kelvaro::win {
 namespace {
 
-constexpr int64_t kUnixEpochInFileTime = 116444736000000000;  // 1601 to 1970, in 100 ns
-constexpr int64_t kFileTimePerMs = 10000;
+constexpr int64_t kFileTimePerMs = kFileTimePerSecond / 1000;
 
 }  // namespace
 
@@ -15,7 +14,7 @@ ClockReading SystemClockNow() {
     ::GetSystemTimeAsFileTime(&ft);
     const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
     // A clock before 1970 is no clock this program runs under; the division keeps it whole.
-    const int64_t ms = (ticks - kUnixEpochInFileTime) / kFileTimePerMs;
+    const int64_t ms = (ticks - kFileTimeAt1970) / kFileTimePerMs;
     return {ms / 1000, static_cast<uint32_t>(ms % 1000)};
 }
 

@@ -1,4 +1,4 @@
-#include "volume/schedule_rules.h"
+#include "schedule/schedule_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,34 @@ TEST(LocalSecondsOf, CountsDaysOfTheCalendarAndSecondsOfTheDay) {
 // A local reading on 2031-03-day (a Sunday in March, when some zones move their clocks).
 LocalSeconds At(int32_t hour, int32_t minute, int32_t second, int32_t day = 9) {
     return LocalSecondsOf(2031, 3, day, hour, minute, second);
+}
+
+constexpr ScheduleStep::Kind kNothing = ScheduleStep::Kind::Nothing;
+constexpr ScheduleStep::Kind kMake = ScheduleStep::Kind::MakeChange;
+constexpr ScheduleStep::Kind kFollow = ScheduleStep::Kind::FollowDevice;
+
+// One tick as the program takes it: the clock's reading (the system's time the same number, as
+// in a zone of offset 0) and the fields' time; then the step the schedule gives with `device`
+// bound, taken, and what it came to (`landed`, for a change it made). Gives the step.
+ScheduleStep TakeTick(DailySchedule& schedule, std::optional<LocalSeconds> now, std::optional<TimeOfDay> at,
+                      bool landed = true, const std::wstring& device = L"A") {
+    schedule.Tick(now, now.value_or(0), at);
+    const ScheduleStep step = schedule.NextStep(device);
+    schedule.StepTaken(step, landed && step.kind != kNothing, device);
+    return step;
+}
+
+// The same, giving whether the tick made the day's change.
+bool MakesChange(DailySchedule& schedule, std::optional<LocalSeconds> now, std::optional<TimeOfDay> at,
+                 bool landed = true) {
+    return TakeTick(schedule, now, at, landed).kind == kMake;
+}
+
+// The step the start or the tick just read gives, taken, and what it came to.
+ScheduleStep TakeStep(DailySchedule& schedule, bool landed, const std::wstring& device = L"A") {
+    const ScheduleStep step = schedule.NextStep(device);
+    schedule.StepTaken(step, landed && step.kind != kNothing, device);
+    return step;
 }
 
 // One tick: the clock it reads and the time the fields set then; and whether it is to make
@@ -132,9 +160,7 @@ TEST(DailySchedule, MakesTheChangeOnceWhenTheTimeWasPassedSinceTheTickBefore) {
         DailySchedule schedule;
         for (size_t i = 0; i < c.ticks.size(); ++i) {
             const TickCase& t = c.ticks[i];
-            const bool got = schedule.Tick(t.now, t.at);
-            EXPECT_EQ(got, t.changes) << "tick " << i;
-            if (got) schedule.Made(true);
+            EXPECT_EQ(MakesChange(schedule, t.now, t.at), t.changes) << "tick " << i;
         }
     }
 }
@@ -146,37 +172,27 @@ TEST(DailySchedule, AChangeWithoutADeviceIsTriedAgainForSixtyTicks) {
     {
         SCOPED_TRACE("a device after 5 s");
         DailySchedule schedule;
-        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
+        ASSERT_FALSE(MakesChange(schedule, At(20, 59, 59), nine));
         int tries = 0;
-        for (int s = 0; s < 10; ++s) {
-            if (!schedule.Tick(At(21, 0, s), nine)) continue;
-            ++tries;
-            schedule.Made(s == 5);
-        }
+        for (int s = 0; s < 10; ++s) tries += MakesChange(schedule, At(21, 0, s), nine, s == 5) ? 1 : 0;
         EXPECT_EQ(tries, 6);
     }
     {
         SCOPED_TRACE("no device for two minutes");
         DailySchedule schedule;
-        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
+        ASSERT_FALSE(MakesChange(schedule, At(20, 59, 59), nine));
         int tries = 0;
-        for (int s = 0; s < 120; ++s) {
-            if (!schedule.Tick(At(21, s / 60, s % 60), nine)) continue;
-            ++tries;
-            schedule.Made(false);
-        }
+        for (int s = 0; s < 120; ++s) tries += MakesChange(schedule, At(21, s / 60, s % 60), nine, false) ? 1 : 0;
         EXPECT_EQ(tries, 1 + DailySchedule::kRetryTicks);
     }
     {
         SCOPED_TRACE("switched off meanwhile");
         DailySchedule schedule;
-        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
-        ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
-        schedule.Made(false);
-        ASSERT_TRUE(schedule.Tick(At(21, 0, 1), nine));
-        schedule.Made(false);
-        EXPECT_FALSE(schedule.Tick(At(21, 0, 2), std::nullopt));
-        EXPECT_FALSE(schedule.Tick(At(21, 0, 3), nine));
+        ASSERT_FALSE(MakesChange(schedule, At(20, 59, 59), nine));
+        ASSERT_TRUE(MakesChange(schedule, At(21, 0, 0), nine, false));
+        ASSERT_TRUE(MakesChange(schedule, At(21, 0, 1), nine, false));
+        EXPECT_FALSE(MakesChange(schedule, At(21, 0, 2), std::nullopt, false));
+        EXPECT_FALSE(MakesChange(schedule, At(21, 0, 3), nine, false));
     }
 }
 
@@ -184,17 +200,12 @@ TEST(DailySchedule, AChangeWithoutADeviceIsTriedAgainForSixtyTicks) {
 TEST(DailySchedule, RetriesStayBoundedWhileTheClockCannotBeRead) {
     const TimeOfDay nine{21, 0, 0};
     DailySchedule schedule;
-    ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
-    ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
-    schedule.Made(false);
+    ASSERT_FALSE(MakesChange(schedule, At(20, 59, 59), nine));
+    ASSERT_TRUE(MakesChange(schedule, At(21, 0, 0), nine, false));
     int tries = 0;
-    for (int i = 0; i < 3 * DailySchedule::kRetryTicks; ++i) {
-        if (!schedule.Tick(std::nullopt, nine)) continue;
-        ++tries;
-        schedule.Made(false);
-    }
+    for (int i = 0; i < 3 * DailySchedule::kRetryTicks; ++i) tries += MakesChange(schedule, std::nullopt, nine, false) ? 1 : 0;
     EXPECT_EQ(tries, DailySchedule::kRetryTicks);
-    EXPECT_FALSE(schedule.Tick(At(21, 3, 0), nine)) << "given up: the clock coming back brings nothing";
+    EXPECT_FALSE(MakesChange(schedule, At(21, 3, 0), nine)) << "given up: the clock coming back brings nothing";
 }
 
 // For a minute after the change landed, each new device the tick finds bound gets the change
@@ -211,7 +222,7 @@ TEST(DailySchedule, FollowsANewDefaultDeviceForAMinuteAfterTheChange) {
     };
     const struct {
         const char* name;
-        bool toldDevice;  // FollowedTo(A) right after Made(true), as the program's tick does
+        bool toldDevice;  // the device the change landed on is known (A), as in the program
         std::vector<FollowTick> ticks;
     } cases[] = {
         {"the same device: nothing", true, {{At(21, 0, 1), L"A", false}, {At(21, 0, 2), L"A", false}}},
@@ -235,57 +246,50 @@ TEST(DailySchedule, FollowsANewDefaultDeviceForAMinuteAfterTheChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DailySchedule schedule;
-        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
-        ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
-        schedule.Made(true);
-        if (c.toldDevice) schedule.FollowedTo(L"A");
+        ASSERT_FALSE(MakesChange(schedule, At(20, 59, 59), nine));
+        ASSERT_EQ(TakeTick(schedule, At(21, 0, 0), nine, true, c.toldDevice ? std::wstring(L"A") : none).kind, kMake);
         for (size_t i = 0; i < c.ticks.size(); ++i) {
             const FollowTick& t = c.ticks[i];
-            EXPECT_FALSE(schedule.Tick(t.now, nine)) << "tick " << i << " made the day's change again";
-            const bool follows = schedule.FollowsTo(t.now, t.device);
-            EXPECT_EQ(follows, t.follows) << "tick " << i;
-            if (follows) schedule.FollowedTo(t.device);
+            const ScheduleStep step = TakeTick(schedule, t.now, nine, true, t.device);
+            EXPECT_NE(step.kind, kMake) << "tick " << i << " made the day's change again";
+            EXPECT_EQ(step.kind == kFollow, t.follows) << "tick " << i;
+            if (step.kind == kFollow) {
+                EXPECT_EQ(step.device, t.device) << "tick " << i;
+            }
         }
     }
 
     {
         SCOPED_TRACE("a device that refuses the change is tried at each tick of the minute");
         DailySchedule schedule;
-        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
-        ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
-        schedule.Made(true);
-        schedule.FollowedTo(L"A");
+        ASSERT_FALSE(MakesChange(schedule, At(20, 59, 59), nine));
+        ASSERT_TRUE(MakesChange(schedule, At(21, 0, 0), nine));
         int tries = 0;
+        int asking = 0;  // ticks at which the minute of following is on: they ask for the default device
         for (int s = 1; s < 120; ++s) {
-            schedule.Tick(At(21, s / 60, s % 60), nine);
-            if (schedule.FollowsTo(At(21, s / 60, s % 60), L"B")) ++tries;
+            tries += TakeTick(schedule, At(21, s / 60, s % 60), nine, false, L"B").kind == kFollow;
+            asking += schedule.Following() ? 1 : 0;
         }
         EXPECT_EQ(tries, DailySchedule::kFollowSeconds - 1);
+        EXPECT_EQ(asking, DailySchedule::kFollowSeconds) << "the minute's ticks, up to 21:01:00";
     }
     {
         SCOPED_TRACE("ticks without a clock end the minute too");
         DailySchedule schedule;
-        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
-        ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
-        schedule.Made(true);
-        schedule.FollowedTo(L"A");
-        for (int i = 0; i < DailySchedule::kFollowSeconds; ++i) schedule.FollowsTo(std::nullopt, L"A");
-        EXPECT_FALSE(schedule.FollowsTo(std::nullopt, L"B"));
-        EXPECT_FALSE(schedule.FollowsTo(At(21, 0, 30), L"B"));
+        ASSERT_FALSE(MakesChange(schedule, At(20, 59, 59), nine));
+        ASSERT_TRUE(MakesChange(schedule, At(21, 0, 0), nine));
+        for (int i = 0; i < DailySchedule::kFollowSeconds; ++i) TakeTick(schedule, std::nullopt, nine);
+        EXPECT_EQ(TakeTick(schedule, std::nullopt, nine, true, L"B").kind, kNothing);
+        EXPECT_EQ(TakeTick(schedule, At(21, 0, 30), nine, true, L"B").kind, kNothing);
     }
     {
         SCOPED_TRACE("nothing is followed before a change landed, nor after the schedule is switched off");
         DailySchedule schedule;
-        ASSERT_FALSE(schedule.Tick(At(20, 59, 59), nine));
-        EXPECT_FALSE(schedule.FollowsTo(At(20, 59, 59), L"B"));
-        ASSERT_TRUE(schedule.Tick(At(21, 0, 0), nine));
-        schedule.Made(false);
-        EXPECT_FALSE(schedule.FollowsTo(At(21, 0, 0), L"B")) << "the change did not land";
-        ASSERT_TRUE(schedule.Tick(At(21, 0, 1), nine));
-        schedule.Made(true);
-        schedule.FollowedTo(L"A");
-        EXPECT_FALSE(schedule.Tick(At(21, 0, 2), std::nullopt));
-        EXPECT_FALSE(schedule.FollowsTo(At(21, 0, 2), L"B")) << "switched off";
+        EXPECT_EQ(TakeTick(schedule, At(20, 59, 59), nine, true, L"B").kind, kNothing);
+        ASSERT_TRUE(MakesChange(schedule, At(21, 0, 0), nine, false));
+        EXPECT_EQ(schedule.NextStep(L"B").kind, kNothing) << "the change did not land";
+        ASSERT_TRUE(MakesChange(schedule, At(21, 0, 1), nine));
+        EXPECT_EQ(TakeTick(schedule, At(21, 0, 2), std::nullopt, true, L"B").kind, kNothing) << "switched off";
     }
 }
 
@@ -383,25 +387,28 @@ TEST(MissedChangeAtStart, TodaysTimeThatCameAfterTheLastRunAndTheLastChange) {
 TEST(DailySchedule, AChangeMadeAtTheStartIsNotMadeAgainByTheTicks) {
     const TimeOfDay at{7, 30, 0};
     const LocalSeconds occurrence = LocalSecondsOf(2026, 12, 25, 7, 30, 0);
+    const LocalSeconds lastRun = occurrence - 10;
     DailySchedule made;
-    made.MadeOutsideTick(occurrence, true, 0);
+    made.Start(occurrence, 0, at, lastRun, std::nullopt);
+    ASSERT_EQ(TakeStep(made, true).kind, kMake) << "a start in the second itself";
     EXPECT_EQ(made.LastOccurrence(), occurrence);
-    EXPECT_FALSE(made.Tick(occurrence, at)) << "a start in the second itself";
-    EXPECT_FALSE(made.Tick(occurrence + 1, at));
-    EXPECT_TRUE(made.Tick(occurrence + 86400, at)) << "the next day's comes as always";
+    EXPECT_FALSE(MakesChange(made, occurrence, at)) << "a start in the second itself";
+    EXPECT_FALSE(MakesChange(made, occurrence + 1, at));
+    EXPECT_TRUE(MakesChange(made, occurrence + 86400, at)) << "the next day's comes as always";
 
     DailySchedule noDevice;
-    noDevice.MadeOutsideTick(occurrence, false, 0);
+    noDevice.Start(occurrence + 2, 0, at, lastRun, std::nullopt);
+    ASSERT_EQ(TakeStep(noDevice, false).kind, kMake);
     int tries = 0;
     for (LocalSeconds t = occurrence + 3; t < occurrence + 3 + 2 * DailySchedule::kRetryTicks; ++t)
-        tries += noDevice.Tick(t, at) ? 1 : 0;
+        tries += MakesChange(noDevice, t, at, false) ? 1 : 0;
     EXPECT_EQ(tries, DailySchedule::kRetryTicks);
 
     DailySchedule found;
-    found.MadeOutsideTick(occurrence, false, 0);
-    ASSERT_TRUE(found.Tick(occurrence + 3, at));
-    found.Made(true);
-    EXPECT_FALSE(found.Tick(occurrence + 4, at)) << "made at a retry: no more tries";
+    found.Start(occurrence + 2, 0, at, lastRun, std::nullopt);
+    ASSERT_EQ(TakeStep(found, false).kind, kMake);
+    ASSERT_TRUE(MakesChange(found, occurrence + 3, at));
+    EXPECT_FALSE(MakesChange(found, occurrence + 4, at)) << "made at a retry: no more tries";
 }
 
 // A reading of the clock at a tick: the wall clock and the system's time (seconds since 1970
@@ -427,6 +434,7 @@ TEST(DailySchedule, AStartChangeCountsAsNotMadeWhenTheSystemClockIsSetBackBefore
     const TimeOfDay seven30{7, 30, 0};
     const LocalSeconds occurrence = LocalSecondsOf(2026, 12, 25, 7, 30, 0);
     const LocalSeconds yesterdays = occurrence - 86400;
+    const LocalSeconds lastRun = LocalSecondsOf(2026, 12, 24, 22, 0, 0);
     const LocalSeconds started = LocalSecondsOf(2026, 12, 25, 7, 35, 0);
     const struct {
         const char* name;
@@ -467,21 +475,23 @@ TEST(DailySchedule, AStartChangeCountsAsNotMadeWhenTheSystemClockIsSetBackBefore
         SCOPED_TRACE(c.name);
         DailySchedule schedule;
         if (c.madeAtStart) {
-            schedule.StartFromRecord(started, seven30, yesterdays);
-            schedule.MadeOutsideTick(occurrence, true, started);
+            schedule.Start(started, started, seven30, lastRun, yesterdays);
+            ASSERT_EQ(TakeStep(schedule, true).kind, kMake);
+            ASSERT_EQ(schedule.LastOccurrence(), occurrence);
         } else {
-            ASSERT_FALSE(schedule.Tick(LocalSecondsOf(2026, 12, 25, 7, 29, 58), seven30));
+            ASSERT_FALSE(MakesChange(schedule, LocalSecondsOf(2026, 12, 25, 7, 29, 58), seven30));
         }
         for (size_t i = 0; i < c.ticks.size(); ++i) {
             const ClockTick& t = c.ticks[i];
-            const bool forgets = schedule.ForgetStartChangeIfClockSetBack(t.local, t.system);
+            schedule.Tick(t.local, t.system, seven30);
+            const bool forgets = schedule.StartChangeUndone();
             EXPECT_EQ(forgets, t.forgets) << "tick " << i;
             if (forgets) {
                 EXPECT_EQ(schedule.LastOccurrence(), yesterdays) << "the change made before it";
+                EXPECT_EQ(schedule.RecordedAtStart(), yesterdays);
             }
-            const bool got = schedule.Tick(t.local, seven30);
-            EXPECT_EQ(got, t.changes) << "tick " << i;
-            if (got) schedule.Made(true);
+            const ScheduleStep step = TakeStep(schedule, true);
+            EXPECT_EQ(step.kind == kMake, t.changes) << "tick " << i;
         }
     }
 }
@@ -492,29 +502,30 @@ TEST(DailySchedule, AStartChangeCountedAsNotMadeIsNeitherTriedAgainNorFollowed) 
     const TimeOfDay seven30{7, 30, 0};
     const LocalSeconds occurrence = LocalSecondsOf(2026, 12, 25, 7, 30, 0);
     const LocalSeconds started = occurrence + 300;
+    const LocalSeconds lastRun = occurrence - 600;
     {
         SCOPED_TRACE("no device at the start");
         DailySchedule schedule;
-        schedule.StartFromRecord(started, seven30, std::nullopt);
-        schedule.MadeOutsideTick(occurrence, false, started);
-        ASSERT_TRUE(schedule.Tick(started + 1, seven30)) << "tried again at the next tick";
-        schedule.Made(false);
-        ASSERT_TRUE(schedule.ForgetStartChangeIfClockSetBack(occurrence - 600, started - 900));
+        schedule.Start(started, started, seven30, lastRun, std::nullopt);
+        ASSERT_EQ(TakeStep(schedule, false).kind, kMake);
+        ASSERT_TRUE(MakesChange(schedule, started + 1, seven30, false)) << "tried again at the next tick";
+        schedule.Tick(occurrence - 600, started - 900, seven30);
+        ASSERT_TRUE(schedule.StartChangeUndone());
         EXPECT_EQ(schedule.LastOccurrence(), std::nullopt) << "the record named no change before it";
-        EXPECT_FALSE(schedule.Tick(occurrence - 600, seven30)) << "still tried after the clock went back";
-        EXPECT_FALSE(schedule.Tick(occurrence - 1, seven30));
-        EXPECT_TRUE(schedule.Tick(occurrence, seven30)) << "not made at its time";
+        EXPECT_EQ(TakeStep(schedule, false).kind, kNothing) << "still tried after the clock went back";
+        EXPECT_FALSE(MakesChange(schedule, occurrence - 1, seven30));
+        EXPECT_TRUE(MakesChange(schedule, occurrence, seven30)) << "not made at its time";
     }
     {
         SCOPED_TRACE("a new default device after the start");
         DailySchedule schedule;
-        schedule.StartFromRecord(started, seven30, std::nullopt);
-        schedule.MadeOutsideTick(occurrence, true, started);
-        schedule.FollowedTo(L"A");
-        ASSERT_TRUE(schedule.ForgetStartChangeIfClockSetBack(occurrence - 600, started - 900));
-        EXPECT_FALSE(schedule.Tick(occurrence - 600, seven30));
-        EXPECT_FALSE(schedule.FollowsTo(occurrence - 600, L"B")) << "a change not made was followed";
-        EXPECT_FALSE(schedule.ForgetStartChangeIfClockSetBack(occurrence - 599, started - 899)) << "forgotten twice";
+        schedule.Start(started, started, seven30, lastRun, std::nullopt);
+        ASSERT_EQ(TakeStep(schedule, true, L"A").kind, kMake);
+        schedule.Tick(occurrence - 600, started - 900, seven30);
+        ASSERT_TRUE(schedule.StartChangeUndone());
+        EXPECT_EQ(TakeStep(schedule, true, L"B").kind, kNothing) << "a change not made was followed";
+        schedule.Tick(occurrence - 599, started - 899, seven30);
+        EXPECT_FALSE(schedule.StartChangeUndone()) << "forgotten twice";
     }
 }
 
@@ -545,15 +556,15 @@ TEST(DailySchedule, AtTheStartAChangeTheRecordNamesForTodayCountsAsMade) {
         SCOPED_TRACE(c.name);
         DailySchedule schedule;
         const LocalSeconds start = oct31(2, 10, 0);
-        schedule.StartFromRecord(start, c.at, c.lastChange);
-        EXPECT_FALSE(schedule.Tick(start, c.at));
-        EXPECT_FALSE(schedule.Tick(oct31(2, 29, 59), c.at));
-        EXPECT_EQ(schedule.Tick(oct31(2, 30, 0), c.at), c.changesToday);
-        schedule.Made(true);
-        EXPECT_FALSE(schedule.Tick(oct31(2, 30, 1), c.at));
+        schedule.Start(start, start, c.at, none, c.lastChange);  // no run recorded: nothing missed
+        EXPECT_EQ(TakeStep(schedule, true).kind, kNothing);
+        EXPECT_FALSE(MakesChange(schedule, start, c.at));
+        EXPECT_FALSE(MakesChange(schedule, oct31(2, 29, 59), c.at));
+        EXPECT_EQ(MakesChange(schedule, oct31(2, 30, 0), c.at), c.changesToday);
+        EXPECT_FALSE(MakesChange(schedule, oct31(2, 30, 1), c.at));
         // The next day's change comes as always.
-        EXPECT_FALSE(schedule.Tick(oct31(2, 29, 59) + kDay, c.at));
-        EXPECT_EQ(schedule.Tick(oct31(2, 30, 0) + kDay, c.at), c.at.has_value());
+        EXPECT_FALSE(MakesChange(schedule, oct31(2, 29, 59) + kDay, c.at));
+        EXPECT_EQ(MakesChange(schedule, oct31(2, 30, 0) + kDay, c.at), c.at.has_value());
     }
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "volume/schedule_rules.h"
+#include "schedule/schedule_rules.h"
 
 namespace kelvaro {
 
@@ -24,5 +24,14 @@ std::optional<LocalDateTime> LocalTimeOf(int64_t calendarTime);
 
 // The same as one reading of the wall clock.
 std::optional<LocalSeconds> LocalClockOf(int64_t calendarTime);
+
+// The clock the schedule reads: null for the system's, or a stand-in (tests) that gives the
+// calendar time.
+using CalendarClock = int64_t (*)();
+
+// The calendar time now by that clock, and the local wall clock it shows (nullopt when it
+// cannot be read).
+int64_t CalendarTimeNow(CalendarClock clock);
+std::optional<LocalSeconds> LocalNow(CalendarClock clock);
 
 }  // namespace kelvaro

@@ -1,4 +1,4 @@
-#include "volume/schedule_rules.h"
+#include "schedule/schedule_rules.h"
 
 #include <cstdio>
 
@@ -133,7 +133,69 @@ std::optional<LocalSeconds> MissedChangeAtStart(LocalSeconds now, std::optional<
     return occurrence;
 }
 
-bool DailySchedule::Tick(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at) {
+void DailySchedule::Start(LocalSeconds now, int64_t systemTime, std::optional<TimeOfDay> at,
+                          std::optional<LocalSeconds> lastRun, std::optional<LocalSeconds> lastChange) {
+    recorded_ = lastChange;
+    if (at && lastChange && TodaysOccurrence(now, *at) == lastChange) made_ = lastChange;
+    const std::optional<LocalSeconds> missed = MissedChangeAtStart(now, at, lastRun, lastChange);
+    due_ = missed.has_value();
+    followsNow_ = false;
+    if (!missed) return;
+    made_ = missed;
+    startChangeAt_ = systemTime;
+    retries_ = kRetryTicks;  // the ticks after the start's try
+}
+
+void DailySchedule::Tick(std::optional<LocalSeconds> now, int64_t systemTime, std::optional<TimeOfDay> at) {
+    startChangeUndone_ = UndoStartChangeIfClockSetBack(now, systemTime);
+    due_ = AdvanceChange(now, at);
+    following_ = followTicks_ > 0;
+    // A tick that makes the day's change does not count as one of the minute after it.
+    followsNow_ = !due_ && AdvanceFollowing(now);
+}
+
+ScheduleStep DailySchedule::NextStep(const std::wstring& device) const {
+    if (due_) return {ScheduleStep::Kind::MakeChange, {}};
+    // Nothing bound now: a later tick looks again. Not known where it landed: see StepTaken.
+    if (followsNow_ && !device.empty() && !followed_.empty() && device != followed_)
+        return {ScheduleStep::Kind::FollowDevice, device};
+    return {};
+}
+
+void DailySchedule::StepTaken(const ScheduleStep& step, bool landed, const std::wstring& device) {
+    switch (step.kind) {
+    case ScheduleStep::Kind::MakeChange:
+        if (landed) {
+            retries_ = 0;
+            followFrom_ = previous_;
+            followTicks_ = kFollowSeconds;
+            followed_ = device;
+        }
+        break;
+    case ScheduleStep::Kind::FollowDevice:
+        if (landed) followed_ = step.device;
+        break;
+    case ScheduleStep::Kind::Nothing:
+        if (followsNow_ && followed_.empty()) followed_ = device;  // the first device seen in the minute
+        break;
+    }
+    due_ = false;
+    followsNow_ = false;
+}
+
+bool DailySchedule::UndoStartChangeIfClockSetBack(std::optional<LocalSeconds> now, int64_t systemTime) {
+    if (!startChangeAt_ || !made_ || !now) return false;
+    // Before the occurrence by the wall clock, and before the start by the system's own time:
+    // the system's clock was set back (a zone or daylight saving alone moves only the former).
+    if (*now >= *made_ || systemTime >= *startChangeAt_) return false;
+    made_ = recorded_;
+    startChangeAt_.reset();
+    retries_ = 0;
+    followTicks_ = 0;
+    return true;
+}
+
+bool DailySchedule::AdvanceChange(std::optional<LocalSeconds> now, std::optional<TimeOfDay> at) {
     if (!at) {
         // The schedule was switched off: nothing waits any more, nothing is followed.
         retries_ = 0;
@@ -161,53 +223,13 @@ bool DailySchedule::Tick(std::optional<LocalSeconds> now, std::optional<TimeOfDa
     return true;
 }
 
-void DailySchedule::Made(bool done) {
-    if (!done) return;
-    retries_ = 0;
-    followFrom_ = previous_;
-    followTicks_ = kFollowSeconds;
-    followed_.clear();
-}
-
-bool DailySchedule::FollowsTo(std::optional<LocalSeconds> now, const std::wstring& device) {
+bool DailySchedule::AdvanceFollowing(std::optional<LocalSeconds> now) {
     if (followTicks_ == 0) return false;
     --followTicks_;
     if (now && followFrom_ && (*now < *followFrom_ || *now >= *followFrom_ + kFollowSeconds)) {
         followTicks_ = 0;  // the minute is over (or the clock was set back before it)
         return false;
     }
-    if (device.empty()) return false;  // nothing bound now: the next tick looks again
-    if (followed_.empty()) {
-        followed_ = device;
-        return false;
-    }
-    return device != followed_;
-}
-
-void DailySchedule::FollowedTo(const std::wstring& device) { followed_ = device; }
-
-void DailySchedule::StartFromRecord(LocalSeconds now, std::optional<TimeOfDay> at,
-                                    std::optional<LocalSeconds> lastChange) {
-    recorded_ = lastChange;
-    if (at && lastChange && TodaysOccurrence(now, *at) == lastChange) made_ = lastChange;
-}
-
-void DailySchedule::MadeOutsideTick(LocalSeconds occurrence, bool done, int64_t systemTime) {
-    made_ = occurrence;
-    startChangeAt_ = systemTime;
-    retries_ = kRetryTicks;
-    Made(done);
-}
-
-bool DailySchedule::ForgetStartChangeIfClockSetBack(std::optional<LocalSeconds> now, int64_t systemTime) {
-    if (!startChangeAt_ || !made_ || !now) return false;
-    // Before the occurrence by the wall clock, and before the start by the system's own time:
-    // the system's clock was set back (a zone or daylight saving alone moves only the former).
-    if (*now >= *made_ || systemTime >= *startChangeAt_) return false;
-    made_ = recorded_;
-    startChangeAt_.reset();
-    retries_ = 0;
-    followTicks_ = 0;
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "volume/default_device_check_rules.h"
+#include "schedule/default_device_check_rules.h"
 
 namespace kelvaro {
 

@@ -1,23 +1,24 @@
-#include "volume/local_clock.h"
+#include "schedule/local_clock.h"
 
 #include <windows.h>
 
 #include "win/system_clock.h"
 
 namespace kelvaro {
-namespace {
 
-constexpr int64_t kUnixEpochInFileTime = 116444736000000000;  // 1601 to 1970, in 100 ns
-constexpr int64_t kFileTimePerSecond = 10000000;
-
-}  // namespace
+using win::kFileTimeAt1970;
+using win::kFileTimePerSecond;
 
 int64_t SystemCalendarTime() { return win::SystemClockNow().second; }
 
+int64_t CalendarTimeNow(CalendarClock clock) { return clock ? clock() : SystemCalendarTime(); }
+
+std::optional<LocalSeconds> LocalNow(CalendarClock clock) { return LocalClockOf(CalendarTimeNow(clock)); }
+
 std::optional<LocalDateTime> LocalTimeOf(int64_t calendarTime) {
     // FILETIME counts to the year 30828; far beyond that the product would not fit.
-    if (calendarTime < 0 || calendarTime > (INT64_MAX - kUnixEpochInFileTime) / kFileTimePerSecond) return std::nullopt;
-    const uint64_t ticks = static_cast<uint64_t>(calendarTime * kFileTimePerSecond + kUnixEpochInFileTime);
+    if (calendarTime < 0 || calendarTime > (INT64_MAX - kFileTimeAt1970) / kFileTimePerSecond) return std::nullopt;
+    const uint64_t ticks = static_cast<uint64_t>(calendarTime * kFileTimePerSecond + kFileTimeAt1970);
     const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     SYSTEMTIME utc{}, local{};
     // With no zone named, the conversion takes the zone active at the time of the call.
