@@ -1,5 +1,6 @@
 #include "app/close_question.h"
 
+#include "app/shutdown.h"
 #include "app/tray_actions.h"
 #include "ui/close_confirmation.h"
 #include "ui/main_window.h"
@@ -19,9 +20,9 @@ void OnCloseClicked(AppContext& app) {
     app.askingToEnd = true;
     const bool end = ui::AskToEnd(w.Handle());
     app.askingToEnd = false;
-    // The system may have closed the program while the question was up (its box went with the
-    // window): nothing is left to keep running.
-    if (!w.Exists()) return;
+    // The system may have closed the program while the question was up (the quit ended the
+    // box's own loop, and then ends this one): nothing is left to keep running.
+    if (app.ending) return;
     if (end) {
         EndProgram(app);
         return;
@@ -32,9 +33,6 @@ void OnCloseClicked(AppContext& app) {
     if (!app.tray.Shown()) ShowTrayIcon(app);
 }
 
-void EndProgram(AppContext& app) {
-    app.tray.Remove();
-    app.exitProgram(0);
-}
+void EndProgram(AppContext& app) { ExitProgram(app, 0); }
 
 }  // namespace kelvaro

@@ -10,8 +10,9 @@ namespace kelvaro {
 // the question is up, another close request brings it to the front and asks nothing.
 void OnCloseClicked(AppContext& app);
 
-// Ends the program as Yes does: the tray icon taken down, then the end with exit code 0 (the
-// windows and the volume controller go at once). Also when the system closes the program.
+// Ends the program as Yes does, with exit code 0: the window hidden and the tray icon taken
+// down at once, the windows and the volume controller let go when the message loop has ended.
+// Also when the system closes the program.
 void EndProgram(AppContext& app);
 
 }  // namespace kelvaro

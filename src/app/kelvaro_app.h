@@ -1,4 +1,6 @@
-// Routes the main window's events to the program's handlers.
+// Routes the main window's events to the program's handlers. Each runs guarded: what it throws
+// ends the program the one way (shutdown.h) rather than the process, and once the end has
+// begun only the handlers of the end itself still run.
 #pragma once
 
 #include "app/app_context.h"

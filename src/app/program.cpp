@@ -2,8 +2,6 @@
 
 #include <ole2.h>
 
-#include <cstdint>
-#include <memory>
 #include <string>
 
 #include "app/app_context.h"
@@ -19,29 +17,6 @@
 
 namespace kelvaro {
 namespace {
-
-// What one run of the program owns. Its members are made in the order of start-up and let go
-// in the reverse: COM outlives everything that uses it.
-struct Program {
-    // The GUI thread's apartment, for the shell and Core Audio, for as long as the program runs.
-    win::ScopedApartment com{::OleInitialize(nullptr), &::OleUninitialize};
-    std::unique_ptr<VolumeController> volume = std::make_unique<VolumeController>();
-    ui::MainWindow window;
-    ui::TrayIcon tray;
-    bool exiting = false;
-    uint32_t exitCode = 0;
-
-    // The one way the program ends, on the GUI thread: the windows (with the tray icon), then
-    // the volume controller; the quit is posted, so the message loop ends and RunProgram
-    // returns the code. A call while the ending is under way changes nothing.
-    void Exit(uint32_t code) {
-        if (exiting) return;
-        exiting = true;
-        exitCode = code;
-        EndRunningParts(window, volume);
-        ::PostQuitMessage(static_cast<int>(code));
-    }
-};
 
 // The exe's full path, as the system gives it (empty when it does not fit).
 std::wstring ModulePath() {
@@ -59,35 +34,45 @@ void SetCurrentDirectoryTo(const std::wstring& runDirectory) {
 
 }  // namespace
 
-int RunProgram(HINSTANCE module) {
-    Program program;
-    const PathParts exePath = SplitPath(ModulePath());
-    AppContext app{program.window, *program.volume, program.tray, exePath.directory, exePath.name,
-                   [&program](uint32_t code) { program.Exit(code); }};
-    SetCurrentDirectoryTo(app.runDirectory);
+void RunMessageLoop(ui::MainWindow& window) {
+    MSG msg;
+    while (window.Exists() && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Tab moves between the fields; Enter and Esc reach the window as commands it ignores.
+        if (::IsDialogMessageW(window.Handle(), &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
 
+int RunProgram(HINSTANCE module) {
+    // What one run owns, in the order of its making; they are let go in the reverse order when
+    // this returns: COM outlives everything that uses it, and the controller, the windows and
+    // the tray icon outlive the context and the handlers that refer to them.
+    win::ScopedApartment com{::OleInitialize(nullptr), &::OleUninitialize};  // the shell, Core Audio
+    VolumeController volume;
+    ui::MainWindow window;
+    ui::TrayIcon tray;
+    const PathParts exePath = SplitPath(ModulePath());
+    AppContext app{window, volume, tray, exePath.directory, exePath.name, nullptr};
+    app.exitProgram = [&app](uint32_t code) { HideAndPostQuit(app, code); };
+    SetCurrentDirectoryTo(app.runDirectory);
     KelvaroApp handlers(app);
-    switch (program.window.Create(module, handlers)) {
+
+    switch (window.Create(module, handlers)) {
     case ui::CreateResult::Failed:
         // Nothing of the program ran: the window that failed is gone, the controller never bound.
         ::MessageBoxW(nullptr, ToUtf16(texts::kStartFailed).c_str(), L"Kelvaro", MB_OK | MB_ICONERROR);
         return -1;
     case ui::CreateResult::Ended:  // another instance runs: the loop never runs
-        program.Exit(0);
-        return static_cast<int>(program.exitCode);
+        break;
     case ui::CreateResult::Running:
+        RunMessageLoop(window);
         break;
     }
-
-    MSG msg;
-    while (program.window.Exists() && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        // Tab moves between the fields; Enter and Esc reach the window as commands it ignores.
-        if (::IsDialogMessageW(program.window.Handle(), &msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    program.Exit(0);  // the loop ended by itself: the last window went another way
-    return static_cast<int>(program.exitCode);
+    // The windows go first, while the handlers are there to hear of it: their end writes the
+    // record of the run and a save another process still holds. The rest goes on return.
+    window.Destroy();
+    return static_cast<int>(app.exitCode);
 }
 
 }  // namespace kelvaro

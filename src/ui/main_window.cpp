@@ -414,7 +414,6 @@ void MainWindow::OnDestroy() noexcept {
     ticker_.Stop();
     ::KillTimer(hwnd_, kFadeTimerId);
     events_->OnDestroying();
-    ::PostQuitMessage(0);
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {

@@ -56,7 +56,7 @@ public:
     // returns), or, with mustEnd, the system closes the program while the session goes on (the
     // Restart Manager, for an installer or an update): it has to end.
     virtual void OnSessionEnding(bool mustEnd) = 0;
-    virtual void OnDestroying() = 0;              // the window is being destroyed
+    virtual void OnDestroying() = 0;              // the window is being destroyed (after the loop)
 
 protected:
     ~MainWindowEvents() = default;
@@ -74,7 +74,8 @@ public:
     // annotation service, or a stand-in (empty: none, the boxes name themselves).
     CreateResult Create(HINSTANCE module, MainWindowEvents& events,
                         win::ComPtr<IAccPropServices> names = OpenAnnotationService());
-    // Destroys the window and its owner; the message loop then ends.
+    // Destroys the window and its owner (OnDestroying runs), once the message loop has ended:
+    // never from inside a handler, whose window procedure is still on the stack.
     void Destroy();
 
     HWND Handle() const { return hwnd_; }

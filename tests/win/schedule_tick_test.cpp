@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/schedule_tick.h"
-#include "app/shutdown.h"
 #include "schedule/default_device_check_rules.h"
 #include "schedule/schedule_rules.h"
 #include "settings/settings_file.h"
@@ -352,9 +351,9 @@ TEST_F(ScheduleTick, WhileTheVolumeCannotBeReadTheRefreshLeavesWhatIsTypedAlone)
     EXPECT_EQ(endpoint_.level, LevelOf(50));
 }
 
-// The program ended right after a scheduled change, by the steps its shutdown takes: the
-// change is on the device, the windows are gone and the volume controller is destroyed (its
-// source closed) at once, with nothing left to wait for.
+// The program ended right after a scheduled change, by the steps its entry takes when the
+// message loop has ended: the change is on the device, the windows are destroyed and then the
+// volume controller (its source closed), at once, with nothing left to wait for.
 TEST_F(ScheduleTick, EndingRightAfterAChangeDestroysTheControllerAndTheWindowsAtOnce) {
     const int64_t at = CalendarTimeOfLocal(2030, 1, 1, 6, 45, 0);
     Prepare("6", "45", "0", at);
@@ -367,7 +366,8 @@ TEST_F(ScheduleTick, EndingRightAfterAChangeDestroysTheControllerAndTheWindowsAt
     ASSERT_EQ(endpoint_.Sets(), (std::vector<float>{LevelOf(50), LevelOf(100)}));
 
     const auto begun = std::chrono::steady_clock::now();
-    EndRunningParts(window_, volume_);
+    window_.Destroy();
+    volume_.reset();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
 
     EXPECT_FALSE(window_.Exists()) << "the windows were not destroyed";

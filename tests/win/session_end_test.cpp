@@ -18,6 +18,7 @@
 #include "app/kelvaro_app.h"
 #include "app/run_record.h"
 #include "app/schedule_fields.h"
+#include "app/shutdown.h"
 #include "schedule/local_clock.h"
 #include "settings/settings_file.h"
 #include "text/texts.h"
@@ -85,6 +86,12 @@ public:
 // folder of its own, the run recorded at kStarted.
 class ProgramInTray {
 public:
+    ProgramInTray() = default;
+    // The windows go before the handlers that hear of it, as the program entry lets them go.
+    ~ProgramInTray() { window.Destroy(); }
+    ProgramInTray(const ProgramInTray&) = delete;
+    ProgramInTray& operator=(const ProgramInTray&) = delete;
+
     // Gives whether the run is set up.
     bool Start() {
         g_now = kStarted;
@@ -124,15 +131,22 @@ public:
     VolumeController volume{std::make_unique<NoDeviceSource>()};
     ui::TrayIcon tray{nullptr, &RecordingShell};
     std::vector<uint32_t> exits;
-    // As the program's own end: its windows go at once.
+    // The program's own end: the window hidden, the tray icon down and the quit posted; the
+    // windows go after the message loop.
     AppContext app{window, volume, tray, L"", L"Kelvaro.exe",
                     [this](uint32_t code) {
                         exits.push_back(code);
-                        window.Destroy();
+                        HideAndPostQuit(app, code);
                     },
                     &TestClock};
     KelvaroApp program{app};
 };
+
+// Whether a quit waits for this thread's message loop (taken from the queue).
+bool TakeQuit() {
+    MSG msg;
+    return ::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+}
 
 // Each message of the end alone, as the system sends it: the question is answered at once
 // and writes nothing; only an end that happens writes the record and the save that waits; a
@@ -172,7 +186,7 @@ TEST(SessionEnd, OnlyAnEndThatHappensWritesAndACloseByTheSystemEndsTheProgram) {
         EXPECT_EQ(run.SavedMinute(), c.writes ? "45" : "") << "the save that waited";
         EXPECT_EQ(run.app.settings.HasHeldSave(), !c.writes);
         EXPECT_EQ(run.exits, c.ends ? std::vector<uint32_t>{0} : std::vector<uint32_t>{});
-        EXPECT_EQ(run.window.Exists(), !c.ends);
+        EXPECT_EQ(TakeQuit(), c.ends) << "the message loop's end";
         EXPECT_EQ(g_iconInArea, !c.ends) << "the tray icon";
     }
 }
@@ -192,7 +206,7 @@ TEST(SessionEnd, TheRecordIsWrittenAtTheEndNotAtTheQuestion) {
     ::SendMessageW(main, WM_ENDSESSION, TRUE, static_cast<LPARAM>(ENDSESSION_LOGOFF));
     EXPECT_EQ(run.Recorded().lastRun, RecordTextOf(kAtMessage));
     EXPECT_EQ(run.SavedMinute(), "45");
-    EXPECT_TRUE(run.window.Exists()) << "at a logoff the system ends the process itself";
+    EXPECT_FALSE(TakeQuit()) << "at a logoff the system ends the process itself";
     EXPECT_TRUE(run.exits.empty());
 }
 
@@ -239,7 +253,8 @@ TEST(SessionEnd, ACloseByTheSystemWhileTheQuestionIsUpEndsTheProgram) {
     EXPECT_TRUE(sent) << "the end did not reach the window";
     EXPECT_FALSE(::IsWindow(box.load())) << "the question outlived the program";
     EXPECT_EQ(run.exits, std::vector<uint32_t>{0});
-    EXPECT_FALSE(run.window.Exists());
+    EXPECT_TRUE(TakeQuit()) << "the question's box kept the message loop's end";
+    EXPECT_FALSE(::IsWindowVisible(main));
     EXPECT_FALSE(g_iconInArea) << "a tray icon outlived the program";
     EXPECT_FALSE(run.tray.Shown());
 }
