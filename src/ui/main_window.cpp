@@ -8,7 +8,6 @@
 #include "ui/message_filter.h"
 #include "ui/resource_ids.h"
 #include "ui/tray_rules.h"
-#include "ui/window_alpha.h"
 #include "ui/window_class.h"
 
 namespace kelvaro::ui {
@@ -17,8 +16,6 @@ namespace {
 constexpr const wchar_t* kMainClass = kMainWindowClass;
 constexpr wchar_t kOwnerClass[] = L"KelvaroOwner";
 
-constexpr UINT_PTR kFadeTimerId = 2;
-constexpr UINT kFadeStepMs = 10;
 // Frame bits a top-level window is given by default; the main window has none of them.
 constexpr LONG kFrameBits = WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
 
@@ -339,20 +336,7 @@ LRESULT MainWindow::OnPowerBroadcast(WPARAM event) noexcept {
     return TRUE;
 }
 
-void MainWindow::FadeIn(int32_t step) {
-    fade_.Start(step);
-    SetWindowAlpha(hwnd_, FadeState::kStartAlpha);
-    ::SetTimer(hwnd_, kFadeTimerId, kFadeStepMs, nullptr);  // replaces a running fade's timer
-}
-
-void MainWindow::OnFadeTimer() noexcept {
-    const std::optional<int32_t> alpha = fade_.Advance();
-    if (!alpha) {
-        ::KillTimer(hwnd_, kFadeTimerId);
-        return;
-    }
-    SetWindowAlpha(hwnd_, *alpha);
-}
+void MainWindow::FadeIn(int32_t step) { fade_.Start(hwnd_, step); }
 
 void MainWindow::OnCommand(WPARAM wp, LPARAM lp) noexcept {
     const HWND from = reinterpret_cast<HWND>(lp);
@@ -412,7 +396,7 @@ void MainWindow::OnLeftButtonDown() noexcept {
 void MainWindow::OnDestroy() noexcept {
     notice_.Release();  // destroyed before its owner
     ticker_.Stop();
-    ::KillTimer(hwnd_, kFadeTimerId);
+    fade_.Stop();
     events_->OnDestroying();
     ::PostQuitMessage(0);
 }
@@ -423,7 +407,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case WM_TIMER:
         // Handled here, whatever lParam says: a timer of this window calls no procedure.
         if (wp == kSecondTimerId) ticker_.OnTimer();
-        if (wp == kFadeTimerId) OnFadeTimer();
+        if (wp == kFadeTimerId) fade_.OnTimer();
         return 0;
     case WM_TIMECHANGE:
         // The clock was set: the next tick is aligned to its seconds again. Armed for the next

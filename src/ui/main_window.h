@@ -16,7 +16,7 @@
 #include "ui/accessible_name.h"
 #include "ui/edit_field.h"
 #include "ui/form.h"
-#include "ui/fade_rules.h"
+#include "ui/fade_in.h"
 #include "ui/label_control.h"
 #include "ui/look_rules.h"
 #include "ui/notice_balloon.h"
@@ -128,6 +128,7 @@ public:
 
 private:
     static constexpr UINT_PTR kSecondTimerId = 1;  // 时钟1
+    static constexpr UINT_PTR kFadeTimerId = 2;
 
     template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
@@ -137,7 +138,6 @@ private:
     void LoadIcons(HINSTANCE module);
     void ApplyRegion();
     void OnDpiChanged(int dpi) noexcept;
-    void OnFadeTimer() noexcept;
     LRESULT OnPowerBroadcast(WPARAM event) noexcept;
     void OnCommand(WPARAM wp, LPARAM lp) noexcept;
     LRESULT OnEditColour(HDC dc) noexcept;
@@ -170,7 +170,7 @@ private:
     std::array<std::unique_ptr<LabelControl>, kControlCount> labels_{};
     std::array<std::unique_ptr<PictureButton>, kControlCount> buttons_{};
 
-    FadeState fade_;
+    FadeInTimer fade_{kFadeTimerId};
     NoticeBalloon notice_;
 };
 
