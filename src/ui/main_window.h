@@ -6,21 +6,17 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/accessible_name.h"
-#include "ui/edit_field.h"
-#include "ui/form.h"
 #include "ui/fade_in.h"
-#include "ui/label_control.h"
+#include "ui/form.h"
 #include "ui/look_rules.h"
+#include "ui/main_form.h"
 #include "ui/notice_balloon.h"
-#include "ui/picture_button.h"
 #include "ui/second_ticker.h"
 #include "ui/window_rules.h"
 #include "win/scoped.h"
@@ -133,29 +129,34 @@ private:
     template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
-    bool CreateControls(HINSTANCE module, IAccPropServices* names);
-    void FitEditHeights();
-    void LoadIcons(HINSTANCE module);
-    void ApplyRegion();
-    void OnDpiChanged(int dpi) noexcept;
+    // The window's messages, each to a handler of its own. A handler that gives no result
+    // leaves the message to DefWindowProcW after it.
+    LRESULT OnTaskbarCreated() noexcept;
+    LRESULT OnTimer(WPARAM timer) noexcept;
+    LRESULT OnTimeChange() noexcept;
+    LRESULT OnQueryEndSession() noexcept;
+    LRESULT OnEndSession(WPARAM ending, LPARAM how) noexcept;
     LRESULT OnPowerBroadcast(WPARAM event) noexcept;
-    void OnCommand(WPARAM wp, LPARAM lp) noexcept;
+    LRESULT OnCommand(WPARAM wp, LPARAM lp) noexcept;
     LRESULT OnEditColour(HDC dc) noexcept;
-    bool OnDrawItem(LPARAM lp) noexcept;
     LRESULT OnEraseBackground(HDC dc) noexcept;
-    void OnLeftButtonDown() noexcept;
+    bool OnDrawItem(LPARAM lp) noexcept;  // false: not drawn, left to the system
+    void OnSystemColoursChanged() noexcept;
+    void OnSettingChange() noexcept;
+    LRESULT OnLeftButtonDown() noexcept;
+    void OnShowWindow(WPARAM shown) noexcept;
+    void OnActivate(WPARAM how) noexcept;
+    LRESULT OnSetFocus() noexcept;
+    LRESULT OnTrayCallback(LPARAM event) noexcept;
+    LRESULT OnDpiChanged(WPARAM dpis) noexcept;
+    LRESULT OnClose() noexcept;
     void OnDestroy() noexcept;
-    EditField* EditOf(Control field) const;
 
     HWND hwnd_ = nullptr;
     win::ScopedWindow owner_;
     MainWindowEvents* events_ = nullptr;
     UINT taskbarCreated_ = 0;
-    win::ScopedGdiObject font_;
-    win::ScopedIcon bigIcon_;
-    win::ScopedIcon smallIcon_;
-    int dpi_ = 96;
-    int corner_ = 0;  // of the rounded region, at 96 DPI; 0: no region given
+    MainForm form_;
     Look look_;
     Palette palette_{};
     win::ScopedGdiObject backgroundBrush_;
@@ -165,10 +166,6 @@ private:
     bool shownOnce_ = false;
 
     SecondTicker ticker_{kSecondTimerId, [this] { events_->OnTick(); }};
-
-    std::array<std::unique_ptr<EditField>, kControlCount> edits_{};
-    std::array<std::unique_ptr<LabelControl>, kControlCount> labels_{};
-    std::array<std::unique_ptr<PictureButton>, kControlCount> buttons_{};
 
     FadeInTimer fade_{kFadeTimerId};
     NoticeBalloon notice_;
