@@ -53,8 +53,8 @@ CreateResult MainWindow::Create(HINSTANCE module, MainWindowEvents& events, win:
 
     const HICON classIcon = static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_KELVARO),
                                                             IMAGE_ICON, 32, 32, LR_SHARED));
-    RegisterWindowClass<MainWindow>(module, kMainClass, ::GetSysColorBrush(COLOR_BTNFACE),
-                                    ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */), classIcon);
+    RegisterWindowClassOnce<MainWindow>(module, kMainClass, ::GetSysColorBrush(COLOR_BTNFACE),
+                                        ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */), classIcon);
     const WindowSpec& w = kMainWindowSpec;
     ::CreateWindowExW(0, kMainClass, L"", WS_MINIMIZEBOX | WS_CLIPCHILDREN, w.left, w.top, w.width,
                       w.height, owner_.get(), nullptr, module, this);
@@ -80,7 +80,6 @@ CreateResult MainWindow::Create(HINSTANCE module, MainWindowEvents& events, win:
 }
 
 void MainWindow::ApplyLook(const Look& look) {
-    look_ = look;
     palette_ = PaletteFor(look);
     backgroundBrush_.reset(::CreateSolidBrush(palette_.background));
     editBrush_.reset(::CreateSolidBrush(palette_.editBackground));

@@ -97,7 +97,6 @@ public:
     // now on. The window takes the system's look when it is made and again whenever the system
     // says its settings or colours changed.
     void ApplyLook(const Look& look);
-    const Look& CurrentLook() const { return look_; }
 
     // An edit box's text (GBK). SetText runs the field's text-changed handler; ShowText only
     // shows the text and runs none.
@@ -157,7 +156,6 @@ private:
     MainWindowEvents* events_ = nullptr;
     UINT taskbarCreated_ = 0;
     MainForm form_;
-    Look look_;
     Palette palette_{};
     win::ScopedGdiObject backgroundBrush_;
     win::ScopedGdiObject editBrush_;

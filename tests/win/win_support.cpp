@@ -62,8 +62,12 @@ HWND ChildAt(HWND parent, int left, int top) {
     return nullptr;
 }
 
+const ui::ControlSpec& FormSpec(ui::Control control) {
+    return ui::Form()[static_cast<size_t>(control)];  // the rows are in the order of Control
+}
+
 HWND ControlWindow(const ui::MainWindow& window, ui::Control control) {
-    const ui::ControlSpec& spec = ui::SpecOf(control);
+    const ui::ControlSpec& spec = FormSpec(control);
     return ChildAt(window.Handle(), spec.left, spec.top);
 }
 

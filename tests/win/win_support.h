@@ -92,6 +92,9 @@ struct TestWindow {
 // coordinates, or null.
 HWND ChildAt(HWND parent, int left, int top);
 
+// The form's row of a control.
+const ui::ControlSpec& FormSpec(ui::Control control);
+
 // The window of a control of the form, found at the control's place.
 HWND ControlWindow(const ui::MainWindow& window, ui::Control control);
 

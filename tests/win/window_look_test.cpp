@@ -74,6 +74,24 @@ protected:
         w_->window.SetVisible(true);
         Settle();
     }
+    // Gives the window `look` and waits until the screen shows it.
+    void Apply(const ui::Look& look) {
+        look_ = look;
+        window().ApplyLook(look);
+        Settle();
+    }
+    // Tells the window what the system says, as the system does, and waits until the screen
+    // shows the system's look.
+    void Tell(UINT msg, WPARAM wp) {
+        look_ = ui::ReadSystemLook();
+        ::SendMessageW(hwnd(), msg, wp, 0);
+        Settle();
+    }
+    // The window's own surface near its top left corner, on the screen.
+    COLORREF Surface() {
+        const RECT whole = ScreenRect(hwnd());
+        return ReadScreen(whole)(whole.left + 2, whole.top + 2);
+    }
     ui::MainWindow& window() { return w_->window; }
     HWND hwnd() { return w_->window.Handle(); }
     // The controls of the form in the window's present layout, found in stacking order.
@@ -92,7 +110,7 @@ protected:
     // machine brings the paint to the screen late).
     void Settle() {
         ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        const COLORREF face = window().CurrentLook().system.buttonFace;
+        const COLORREF face = look_.system.buttonFace;
         std::vector<COLORREF> last;
         for (int i = 0; i < 50; ++i) {
             PumpFor(100);
@@ -110,6 +128,7 @@ protected:
     }
 
     std::unique_ptr<TestWindow> w_;
+    ui::Look look_ = ui::ReadSystemLook();  // the look the window was given last
 };
 
 // Each of the two outer lines of each side of a box is one colour from end to end (its
@@ -168,7 +187,7 @@ TEST_F(WindowLook, TheWidestNumberOfEachBoxFitsItsTextArea) {
         for (const Control e : kEdits) {
             SCOPED_TRACE("box #" + std::to_string(static_cast<int>(e) + 1));
             const HWND edit = Child(e);
-            const int limit = ui::SpecOf(e).byteLimit;
+            const int limit = wintest::FormSpec(e).byteLimit;
             std::vector<std::wstring> widest{std::wstring(static_cast<size_t>(limit), L'0')};
             if (limit == 3) widest.push_back(L"100");
             RECT area{};
@@ -229,10 +248,10 @@ TEST_F(WindowLook, HighContrastDrawsLabelsAndBoxesInTheSystemsColoursAndOffDraws
     Settle();
     const RECT whole = ScreenRect(hwnd());
     const Pixels before = ReadScreen(whole);
-    ASSERT_FALSE(window().CurrentLook().highContrast) << "the prefix has High Contrast on";
+    ASSERT_FALSE(ui::ReadSystemLook().highContrast) << "the prefix has High Contrast on";
+    ASSERT_NE(Surface(), RGB(0, 0, 0)) << "the system's button face is black: the scheme would not show";
 
-    window().ApplyLook(HighContrastBlack());
-    Settle();
+    Apply(HighContrastBlack());
     for (const Control l : kLabels) {
         SCOPED_TRACE("label #" + std::to_string(static_cast<int>(l) + 1));
         const Tally t = Count(ScreenRect(Child(l)));
@@ -252,13 +271,12 @@ TEST_F(WindowLook, HighContrastDrawsLabelsAndBoxesInTheSystemsColoursAndOffDraws
     const RECT close = ScreenRect(Child(Control::关闭));
     EXPECT_EQ(ReadScreen(close)(close.left, close.top), RGB(0, 0, 0));
     // The window's own surface between the controls.
-    EXPECT_EQ(ReadScreen(whole)(whole.left + 2, whole.top + 2), RGB(0, 0, 0));
+    EXPECT_EQ(Surface(), RGB(0, 0, 0));
 
     // The system says its colours changed: the window reads its look again, the system's, with
     // High Contrast off, and every pixel is as before.
-    ::SendMessageW(hwnd(), WM_SYSCOLORCHANGE, 0, 0);
-    Settle();
-    EXPECT_FALSE(window().CurrentLook().highContrast);
+    Tell(WM_SYSCOLORCHANGE, 0);
+    EXPECT_EQ(Surface(), ::GetSysColor(COLOR_BTNFACE)) << "the window kept the High Contrast look";
     const Pixels after = ReadScreen(whole);
     ASSERT_EQ(after.p.size(), before.p.size());
     size_t differing = 0;
@@ -266,11 +284,10 @@ TEST_F(WindowLook, HighContrastDrawsLabelsAndBoxesInTheSystemsColoursAndOffDraws
     EXPECT_EQ(differing, 0u) << "pixels differ from the window before High Contrast";
 
     // The same for a change of settings (SPI_SETHIGHCONTRAST among them).
-    window().ApplyLook(HighContrastBlack());
-    Settle();
-    ::SendMessageW(hwnd(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
-    Settle();
-    EXPECT_FALSE(window().CurrentLook().highContrast);
+    Apply(HighContrastBlack());
+    ASSERT_EQ(Surface(), RGB(0, 0, 0));
+    Tell(WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST);
+    EXPECT_EQ(Surface(), ::GetSysColor(COLOR_BTNFACE)) << "the window kept the High Contrast look";
     EXPECT_EQ(ReadScreen(whole).p, before.p);
 }
 
@@ -317,8 +334,7 @@ TEST_F(WindowLook, HighContrastDrawsThePictureButtonsInTheButtonTextColourOnTheF
         ui::Look look;
         look.highContrast = true;
         look.system = {scheme.face, scheme.text, scheme.face, scheme.text};
-        window().ApplyLook(look);
-        Settle();
+        Apply(look);
         for (const PictureButtonCase& b : kPictureButtons) {
             SCOPED_TRACE(b.name);
             const RECT r = ScreenRect(Child(b.button));
