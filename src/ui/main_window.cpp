@@ -174,7 +174,7 @@ bool MainWindow::HasFocus(Control field) const {
     return e && e->Handle() && ::GetFocus() == e->Handle();
 }
 
-void MainWindow::SetTimerPeriod(int32_t ms) { ticker_.SetPeriod(hwnd_, ms); }
+void MainWindow::StartSecondTimer() { ticker_.Start(hwnd_); }
 
 void MainWindow::FadeIn(int32_t step) { fade_.Start(hwnd_, step); }
 

@@ -106,11 +106,11 @@ public:
     // Whether the edit box has the keyboard focus: what is typed goes into it.
     bool HasFocus(Control field) const;
 
-    // The timer 时钟1: a positive period starts it, 0 or less stops it. A period of 1000 ms
-    // ticks just after each whole second of the clock, once per clock second; it is armed
-    // again when the system's time changes or the computer resumes from sleep, and then the
-    // current second's tick runs at once unless it ran already.
-    void SetTimerPeriod(int32_t ms);
+    // Starts the timer 时钟1: it ticks just after each whole second of the clock, once per
+    // clock second, until the window goes; it is armed again when the system's time changes or
+    // the computer resumes from sleep, and then the current second's tick runs at once unless
+    // it ran already.
+    void StartSecondTimer();
 
     // A notice at the window that blocks nothing (notice_balloon.h): shown below it until the
     // user closes or clicks it, drags the window or the window is hidden. False when none

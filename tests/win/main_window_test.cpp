@@ -447,7 +447,7 @@ ClockReading ReadClock() {
     return {static_cast<int64_t>(ms / 1000u), static_cast<uint32_t>(ms % 1000u)};
 }
 
-TEST_F(MainWindowTest, TimerDoesNotTickBeforeItsPeriodIsSet) {
+TEST_F(MainWindowTest, TimerDoesNotTickBeforeItIsStarted) {
     PumpFor(1500);
     EXPECT_EQ(w_->events.ticks, 0);
 }
@@ -456,9 +456,8 @@ TEST_F(MainWindowTest, TimerDoesNotTickBeforeItsPeriodIsSet) {
 TEST_F(MainWindowTest, SecondTimerTicksJustAfterWholeSeconds) {
     std::vector<ClockReading> ticks;
     w_->events.onTick = [&] { ticks.push_back(ReadClock()); };
-    window().SetTimerPeriod(1000);
+    window().StartSecondTimer();
     EXPECT_TRUE(PumpUntil([&] { return ticks.size() >= 4; }, 7000)) << ticks.size() << " ticks";
-    window().SetTimerPeriod(0);
     for (size_t i = 0; i < ticks.size(); ++i) {
         SCOPED_TRACE("tick " + std::to_string(i));
         EXPECT_LT(ticks[i].ms, 200u) << "milliseconds into its second";
@@ -466,9 +465,6 @@ TEST_F(MainWindowTest, SecondTimerTicksJustAfterWholeSeconds) {
             EXPECT_GT(ticks[i].second, ticks[i - 1].second) << "two ticks in one clock second";
         }
     }
-    const int before = w_->events.ticks;
-    PumpFor(1300);
-    EXPECT_EQ(w_->events.ticks, before) << "period 0 stops the timer";
 }
 
 // ---- Picture buttons ----
@@ -901,7 +897,7 @@ TEST_F(MainWindowTest, ForgedMessagesFromAnotherThreadReadNoPointerAndChangeNoFi
         {0x02E0, MAKEWPARAM(144, 144), static_cast<LPARAM>(0x10), false},  // re-lays; reads no rectangle
         {0x02E0, MAKEWPARAM(96, 96), static_cast<LPARAM>(0x18), true},
     };
-    window().SetTimerPeriod(1000);
+    window().StartSecondTimer();
     std::vector<std::string> before;
     for (const Control c : kEditFields) before.push_back(window().Text(c));
     PumpFor(50);
