@@ -117,8 +117,8 @@ public:
     // could be shown.
     bool ShowNotice(const std::wstring& title, const std::wstring& text);
 
-    // Makes the window layered at alpha 2 and fades it to opaque (step below 1 means 5), one
-    // step every 10 ms on the window's own timer; a fade started during another begins again.
+    // Makes the window layered at alpha 2 and fades it to opaque, `step` added every 10 ms on
+    // the window's own timer (fade_in.h); a fade started during another begins again.
     void FadeIn(int32_t step);
 
 private:
