@@ -65,7 +65,7 @@ bool OnMainWindowCreated(AppContext& app) {
         LoadAtHiddenStart(app);
         return true;  // runs hidden in the tray
     }
-    w.SetWindowState(WindowState::Centred);  // hidden: only recorded
+    w.SetWindowState(WindowState::RestoredAndCentred);  // hidden: only recorded
     CentreWindow(w);
     FadeInWindow(w);
     w.SetVisible(true);

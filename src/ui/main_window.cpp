@@ -102,23 +102,18 @@ void MainWindow::SetVisible(bool visible) {
         ::ShowWindow(hwnd_, SW_HIDE);
         return;
     }
-    int command = SW_SHOW;
-    if (!shownOnce_) {
-        if (recordedState_ == WindowState::Minimized) command = SW_SHOWMINIMIZED;
-        if (recordedState_ == WindowState::Maximized) command = SW_SHOWMAXIMIZED;
-    }
+    // Only the first showing takes the state recorded while hidden; later ones show the window
+    // in the state it is in (a minimized window stays minimized).
+    const bool minimized = !shownOnce_ && recordedState_ == WindowState::Minimized;
     shownOnce_ = true;
-    ::ShowWindow(hwnd_, command);
+    ::ShowWindow(hwnd_, minimized ? SW_SHOWMINIMIZED : SW_SHOW);
 }
 
 void MainWindow::SetWindowState(WindowState state) {
     recordedState_ = state;
     if (!Visible()) return;
-    switch (recordedState_) {
-    case WindowState::Normal:
-        ::ShowWindow(hwnd_, SW_SHOWNORMAL);
-        break;
-    case WindowState::Centred: {
+    switch (state) {
+    case WindowState::RestoredAndCentred: {
         if (::IsIconic(hwnd_) || ::IsZoomed(hwnd_)) ::ShowWindow(hwnd_, SW_RESTORE);
         const int left = CentredOrigin(::GetSystemMetrics(SM_CXSCREEN), Width());
         const int top = CentredOrigin(::GetSystemMetrics(SM_CYSCREEN), Height());
@@ -128,9 +123,6 @@ void MainWindow::SetWindowState(WindowState state) {
     }
     case WindowState::Minimized:
         ::ShowWindow(hwnd_, SW_MINIMIZE);
-        break;
-    case WindowState::Maximized:
-        ::ShowWindow(hwnd_, SW_MAXIMIZE);
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,10 @@ public:
     bool Exists() const { return hwnd_ != nullptr && ::IsWindow(hwnd_); }
 
     bool Visible() const;
+    // Shows or hides the window. The first showing takes the state recorded while the window
+    // was hidden (Minimized shows it minimized); every later one shows it as it is.
     void SetVisible(bool visible);
+    // Records the state; on a shown window it acts at once, on a hidden one it is only recorded.
     void SetWindowState(WindowState state);
     // The program moves the window but never sizes it, and sets its state without reading it
     // back: the general window's Width and Height setters and its state reader have no code.
@@ -160,7 +164,7 @@ private:
     win::ScopedGdiObject backgroundBrush_;
     win::ScopedGdiObject editBrush_;
 
-    WindowState recordedState_ = WindowState::Normal;
+    std::optional<WindowState> recordedState_;  // none recorded yet
     bool shownOnce_ = false;
 
     SecondTicker ticker_{kSecondTimerId, [this] { events_->OnTick(); }};

@@ -150,8 +150,10 @@ TEST_F(MainWindowTest, ControlsAtTheirPlacesInStackingOrder) {
 
 // ---- WindowState ----
 
+using wintest::Shown;
+
 TEST_F(MainWindowTest, StateSetWhileHiddenChangesNothingOnScreen) {
-    for (const WindowState state : {WindowState::Centred, WindowState::Minimized, WindowState::Maximized}) {
+    for (const WindowState state : {WindowState::RestoredAndCentred, WindowState::Minimized}) {
         SCOPED_TRACE(static_cast<int>(state));
         window().SetWindowState(state);
         PumpFor(30);
@@ -160,34 +162,32 @@ TEST_F(MainWindowTest, StateSetWhileHiddenChangesNothingOnScreen) {
         EXPECT_FALSE(::IsZoomed(hwnd()));
         EXPECT_EQ(Rect().left, 50);
         EXPECT_EQ(Rect().top, 50);
-        EXPECT_EQ(ShownState(hwnd()), WindowState::Normal);
+        EXPECT_EQ(ShownState(hwnd()), Shown::Normal);
     }
 }
 
 TEST(MainWindowFirstShow, UsesTheStateRecordedWhileHidden) {
     struct Case {
-        WindowState recorded;
-        bool iconic, zoomed;
-        WindowState read;
+        const char* name;
+        std::optional<WindowState> recorded;
+        Shown shown;
     };
     const Case cases[] = {
-        {WindowState::Normal, false, false, WindowState::Normal},
-        {WindowState::Centred, false, false, WindowState::Normal},
-        {WindowState::Minimized, true, false, WindowState::Minimized},
-        {WindowState::Maximized, false, true, WindowState::Maximized},
+        {"none recorded", std::nullopt, Shown::Normal},
+        {"restored and centred", WindowState::RestoredAndCentred, Shown::Normal},
+        {"minimized", WindowState::Minimized, Shown::Minimized},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.recorded));
+        SCOPED_TRACE(c.name);
         TestWindow w;
         ASSERT_TRUE(w.created);
-        w.window.SetWindowState(c.recorded);
+        if (c.recorded) w.window.SetWindowState(*c.recorded);
         w.window.SetVisible(true);
-        PumpUntil([&] { return w.window.Visible() && ShownState(w.window.Handle()) == c.read; }, 2000);
+        PumpUntil([&] { return w.window.Visible() && ShownState(w.window.Handle()) == c.shown; }, 2000);
         EXPECT_TRUE(w.window.Visible());
-        EXPECT_EQ(::IsIconic(w.window.Handle()) != FALSE, c.iconic);
-        EXPECT_EQ(::IsZoomed(w.window.Handle()) != FALSE, c.zoomed);
-        EXPECT_EQ(ShownState(w.window.Handle()), c.read);
-        if (c.recorded == WindowState::Centred) {  // Centred on a hidden window was only recorded: no move
+        EXPECT_EQ(ShownState(w.window.Handle()), c.shown);
+        EXPECT_FALSE(::IsZoomed(w.window.Handle()));
+        if (c.shown == Shown::Normal) {  // a state set on a hidden window was only recorded: no move
             EXPECT_EQ(w.window.Left(), 50);
             EXPECT_EQ(w.window.Top(), 50);
         }
@@ -210,44 +210,47 @@ TEST_F(MainWindowTest, LaterShowsKeepThePresentState) {
     window().SetVisible(true);
     ASSERT_TRUE(PumpUntil([&] { return window().Visible(); }, 2000));
     EXPECT_TRUE(::IsIconic(hwnd())) << "a minimized window stays minimized when shown again";
-    EXPECT_EQ(ShownState(hwnd()), WindowState::Minimized);
+    EXPECT_EQ(ShownState(hwnd()), Shown::Minimized);
 }
 
-// On a shown window each set acts at once; reading gives Normal, Minimized or Maximized,
-// never Centred.
+// On a shown window each set acts at once: RestoredAndCentred restores a window minimized or
+// maximized (by the program or by the system, as Win+Up does) and centres it across and down
+// the screen, keeping its size; Minimized minimizes it.
 TEST_F(MainWindowTest, StateSetWhileShownActs) {
     ASSERT_EQ(::GetSystemMetrics(SM_CXSCREEN), 1920);
     ASSERT_EQ(::GetSystemMetrics(SM_CYSCREEN), 1080);
     window().SetVisible(true);
     ASSERT_TRUE(PumpUntil([&] { return window().Visible(); }, 2000));
+    constexpr LONG kCentreLeft = (1920 - 282) / 2, kCentreTop = (1080 - 78) / 2;
     struct Step {
+        const char* name;
+        int systemShows;  // what the system does to the window first (ShowWindow), 0 for nothing
         WindowState set;
-        WindowState read;
-        LONG left, top;  // checked when the window is Normal afterwards
+        Shown shown;
     };
     const Step steps[] = {
-        {WindowState::Maximized, WindowState::Maximized, 0, 0},
-        {WindowState::Normal, WindowState::Normal, 50, 50},
-        {WindowState::Minimized, WindowState::Minimized, 0, 0},
-        {WindowState::Centred, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // restored, then centred
-        {WindowState::Maximized, WindowState::Maximized, 0, 0},
-        {WindowState::Normal, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},
-        {WindowState::Centred, WindowState::Normal, (1920 - 282) / 2, (1080 - 78) / 2},  // already there
+        {"maximized by the system, restored and centred", SW_MAXIMIZE, WindowState::RestoredAndCentred, Shown::Normal},
+        {"minimized", 0, WindowState::Minimized, Shown::Minimized},
+        {"restored from minimized and centred", 0, WindowState::RestoredAndCentred, Shown::Normal},
+        {"minimized by the system, restored and centred", SW_MINIMIZE, WindowState::RestoredAndCentred, Shown::Normal},
+        {"already there", 0, WindowState::RestoredAndCentred, Shown::Normal},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(static_cast<int>(s.set));
+        SCOPED_TRACE(s.name);
+        if (s.systemShows) {
+            ::ShowWindow(hwnd(), s.systemShows);
+            ASSERT_TRUE(PumpUntil([&] { return ShownState(hwnd()) != Shown::Normal; }, 2000));
+        }
         window().SetWindowState(s.set);
         PumpUntil([&] {
-            return ShownState(hwnd()) == s.read &&
-                   (s.read != WindowState::Normal || (window().Left() == s.left && window().Top() == s.top));
+            return ShownState(hwnd()) == s.shown &&
+                   (s.shown != Shown::Normal || (window().Left() == kCentreLeft && window().Top() == kCentreTop));
         }, 2000);
         EXPECT_TRUE(window().Visible());
-        EXPECT_EQ(ShownState(hwnd()), s.read);
-        EXPECT_EQ(::IsZoomed(hwnd()) != FALSE, s.read == WindowState::Maximized);
-        EXPECT_EQ(::IsIconic(hwnd()) != FALSE, s.read == WindowState::Minimized);
-        if (s.read == WindowState::Normal) {
-            EXPECT_EQ(window().Left(), s.left);
-            EXPECT_EQ(window().Top(), s.top);
+        EXPECT_EQ(ShownState(hwnd()), s.shown);
+        if (s.shown == Shown::Normal) {
+            EXPECT_EQ(window().Left(), kCentreLeft);
+            EXPECT_EQ(window().Top(), kCentreTop);
             EXPECT_EQ(window().Width(), 282);
             EXPECT_EQ(window().Height(), 78);
         }

@@ -26,10 +26,10 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
 
 void PumpFor(DWORD ms) { PumpUntil(nullptr, ms); }
 
-WindowState ShownState(HWND window) {
-    if (::IsIconic(window)) return WindowState::Minimized;
-    if (::IsZoomed(window)) return WindowState::Maximized;
-    return WindowState::Normal;
+Shown ShownState(HWND window) {
+    if (::IsIconic(window)) return Shown::Minimized;
+    if (::IsZoomed(window)) return Shown::Maximized;
+    return Shown::Normal;
 }
 
 std::vector<std::string> RecordingEvents::TextsOf(ui::Control field) const {

@@ -24,7 +24,8 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms);
 void PumpFor(DWORD ms);
 
 // The state a window shows: minimized, maximized or else normal.
-WindowState ShownState(HWND window);
+enum class Shown { Normal, Minimized, Maximized };
+Shown ShownState(HWND window);
 
 // One text-changed event as the handler saw it.
 struct TextEvent {
