@@ -23,7 +23,6 @@ namespace kelvaro {
 namespace {
 
 constexpr int kCornerSize = 7;
-constexpr int32_t kTickPeriodMs = 1000;
 
 }  // namespace
 
@@ -52,7 +51,7 @@ bool OnMainWindowCreated(AppContext& app) {
     ::SetProcessDPIAware();
     ui::MainWindow& w = app.window;
     w.SetRoundedCorners(kCornerSize);
-    w.SetTimerPeriod(kTickPeriodMs);
+    w.StartSecondTimer();
     RefreshCurrentVolume(app);
 
     if (!EnsureSingleInstance(app, texts::kInstanceEventName)) return false;  // another instance runs
@@ -66,7 +65,7 @@ bool OnMainWindowCreated(AppContext& app) {
         LoadAtHiddenStart(app);
         return true;  // runs hidden in the tray
     }
-    w.SetWindowState(WindowState::Centred);  // hidden: only recorded
+    w.SetWindowState(WindowState::RestoredAndCentred);  // hidden: only recorded
     CentreWindow(w);
     FadeInWindow(w);
     w.SetVisible(true);

@@ -41,11 +41,11 @@ void OnTrayEvent(AppContext& app) {
 
 void RestoreFromTray(AppContext& app) {
     MainWindow& w = app.window;
-    w.SetWindowState(WindowState::Centred);  // hidden: only recorded
+    w.SetWindowState(WindowState::RestoredAndCentred);  // hidden: only recorded
     CentreWindow(w);
     FadeInWindow(w);
     w.SetVisible(true);
-    w.SetWindowState(WindowState::Centred);  // restores a minimized window
+    w.SetWindowState(WindowState::RestoredAndCentred);  // restores a minimized window
     CentreWindow(w);
     RefreshCurrentVolume(app);
 }

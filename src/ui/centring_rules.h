@@ -1,6 +1,6 @@
-// Where the program centres its windows: the main window on the screen (the state Centred
-// across and down it, CentreWindow across it and a quarter of the free height from the top),
-// and the close question's box over the main window.
+// Where the program centres its windows: the main window on the screen (the state
+// RestoredAndCentred across and down it, CentreWindow across it and a quarter of the free height
+// from the top), and the close question's box over the main window.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 namespace kelvaro {
 
 void FadeState::Start(int32_t step) {
-    step_ = step < 1 ? kDefaultStep : step;
+    step_ = std::max(step, int32_t{1});
     alpha_ = kStartAlpha;
 }
 

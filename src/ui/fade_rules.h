@@ -12,10 +12,10 @@ namespace kelvaro {
 class FadeState {
 public:
     static constexpr int32_t kStartAlpha = 2;
-    static constexpr int32_t kDefaultStep = 5;
+    static constexpr int32_t kDefaultStep = 5;  // the step the program fades by
     static constexpr int32_t kOpaque = 255;
 
-    // Begins a fade: alpha 2 and the given step, or 5 for a step below 1.
+    // Begins a fade: alpha 2 and the given step (a step below 1 counts as 1, so the fade ends).
     void Start(int32_t step);
 
     // Gives the alpha after adding the step (saturating), or nullopt once it is 255 or more.

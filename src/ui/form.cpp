@@ -35,8 +35,6 @@ const std::array<ControlSpec, kControlCount> kForm{{
 
 const std::array<ControlSpec, kControlCount>& Form() { return kForm; }
 
-const ControlSpec& SpecOf(Control id) { return kForm[static_cast<size_t>(id)]; }
-
 ControlSpec ScaledSpec(const ControlSpec& spec, int dpi) {
     ControlSpec s = spec;
     s.left = ScaleForDpi(spec.left, dpi);

@@ -48,7 +48,6 @@ inline constexpr int kFontHeight = -21;                // LOGFONT height: 21-pix
 inline constexpr int kFontWeight = 700;
 
 const std::array<ControlSpec, kControlCount>& Form();
-const ControlSpec& SpecOf(Control id);
 
 // The form's 96-DPI place and size of a control scaled for a window at `dpi` (ScaleForDpi of
 // each of left, top, width and height).

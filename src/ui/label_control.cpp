@@ -10,7 +10,7 @@ constexpr wchar_t kClassName[] = L"KelvaroLabel";
 }
 
 bool LabelControl::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font) {
-    RegisterWindowClass<LabelControl>(module, kClassName, nullptr);
+    RegisterWindowClassOnce<LabelControl>(module, kClassName, nullptr);
     font_ = font;
     align_ = spec.align;
     background_ = ::GetSysColor(COLOR_BTNFACE);

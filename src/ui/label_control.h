@@ -15,7 +15,6 @@ class LabelControl {
 public:
     bool Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font);
     HWND Handle() const { return hwnd_; }
-    const std::wstring& Text() const { return text_; }
     // The font to draw with from now on (the caller owns it and keeps it while it is used).
     void SetFont(HFONT font);
     // The colours of the text and of the window's surface under it, from now on.

@@ -6,21 +6,18 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/accessible_name.h"
-#include "ui/edit_field.h"
+#include "ui/fade_in.h"
 #include "ui/form.h"
-#include "ui/fade_rules.h"
-#include "ui/label_control.h"
 #include "ui/look_rules.h"
+#include "ui/main_form.h"
 #include "ui/notice_balloon.h"
-#include "ui/picture_button.h"
 #include "ui/second_ticker.h"
 #include "ui/window_rules.h"
 #include "win/scoped.h"
@@ -82,7 +79,10 @@ public:
     bool Exists() const { return hwnd_ != nullptr && ::IsWindow(hwnd_); }
 
     bool Visible() const;
+    // Shows or hides the window. The first showing takes the state recorded while the window
+    // was hidden (Minimized shows it minimized); every later one shows it as it is.
     void SetVisible(bool visible);
+    // Records the state; on a shown window it acts at once, on a hidden one it is only recorded.
     void SetWindowState(WindowState state);
     // The program moves the window but never sizes it, and sets its state without reading it
     // back: the general window's Width and Height setters and its state reader have no code.
@@ -102,7 +102,6 @@ public:
     // now on. The window takes the system's look when it is made and again whenever the system
     // says its settings or colours changed.
     void ApplyLook(const Look& look);
-    const Look& CurrentLook() const { return look_; }
 
     // An edit box's text (GBK). SetText runs the field's text-changed handler; ShowText only
     // shows the text and runs none.
@@ -112,66 +111,66 @@ public:
     // Whether the edit box has the keyboard focus: what is typed goes into it.
     bool HasFocus(Control field) const;
 
-    // The timer 时钟1: a positive period starts it, 0 or less stops it. A period of 1000 ms
-    // ticks just after each whole second of the clock, once per clock second; it is armed
-    // again when the system's time changes or the computer resumes from sleep, and then the
-    // current second's tick runs at once unless it ran already.
-    void SetTimerPeriod(int32_t ms);
+    // Starts the timer 时钟1: it ticks just after each whole second of the clock, once per
+    // clock second, until the window goes; it is armed again when the system's time changes or
+    // the computer resumes from sleep, and then the current second's tick runs at once unless
+    // it ran already.
+    void StartSecondTimer();
 
     // A notice at the window that blocks nothing (notice_balloon.h): shown below it until the
     // user closes or clicks it, drags the window or the window is hidden. False when none
     // could be shown.
     bool ShowNotice(const std::wstring& title, const std::wstring& text);
 
-    // Makes the window layered at alpha 2 and fades it to opaque (step below 1 means 5), one
-    // step every 10 ms on the window's own timer; a fade started during another begins again.
+    // Makes the window layered at alpha 2 and fades it to opaque, `step` added every 10 ms on
+    // the window's own timer (fade_in.h); a fade started during another begins again.
     void FadeIn(int32_t step);
 
 private:
     static constexpr UINT_PTR kSecondTimerId = 1;  // 时钟1
+    static constexpr UINT_PTR kFadeTimerId = 2;
 
     template <typename T> friend LRESULT CALLBACK WindowProcThunk(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
-    bool CreateControls(HINSTANCE module, IAccPropServices* names);
-    void FitEditHeights();
-    void LoadIcons(HINSTANCE module);
-    void ApplyRegion();
-    void OnDpiChanged(int dpi) noexcept;
-    void OnFadeTimer() noexcept;
+    // The window's messages, each to a handler of its own. A handler that gives no result
+    // leaves the message to DefWindowProcW after it.
+    LRESULT OnTaskbarCreated() noexcept;
+    LRESULT OnTimer(WPARAM timer) noexcept;
+    LRESULT OnTimeChange() noexcept;
+    LRESULT OnQueryEndSession() noexcept;
+    LRESULT OnEndSession(WPARAM ending, LPARAM how) noexcept;
     LRESULT OnPowerBroadcast(WPARAM event) noexcept;
-    void OnCommand(WPARAM wp, LPARAM lp) noexcept;
+    LRESULT OnCommand(WPARAM wp, LPARAM lp) noexcept;
     LRESULT OnEditColour(HDC dc) noexcept;
-    bool OnDrawItem(LPARAM lp) noexcept;
     LRESULT OnEraseBackground(HDC dc) noexcept;
-    void OnLeftButtonDown() noexcept;
+    bool OnDrawItem(LPARAM lp) noexcept;  // false: not drawn, left to the system
+    void OnSystemColoursChanged() noexcept;
+    void OnSettingChange() noexcept;
+    LRESULT OnLeftButtonDown() noexcept;
+    void OnShowWindow(WPARAM shown) noexcept;
+    void OnActivate(WPARAM how) noexcept;
+    LRESULT OnSetFocus() noexcept;
+    LRESULT OnTrayCallback(LPARAM event) noexcept;
+    LRESULT OnDpiChanged(WPARAM dpis) noexcept;
+    LRESULT OnClose() noexcept;
     void OnDestroy() noexcept;
-    EditField* EditOf(Control field) const;
 
     HWND hwnd_ = nullptr;
     win::ScopedWindow owner_;
     MainWindowEvents* events_ = nullptr;
     UINT taskbarCreated_ = 0;
-    win::ScopedGdiObject font_;
-    win::ScopedIcon bigIcon_;
-    win::ScopedIcon smallIcon_;
-    int dpi_ = 96;
-    int corner_ = 0;  // of the rounded region, at 96 DPI; 0: no region given
-    Look look_;
+    MainForm form_;
     Palette palette_{};
     win::ScopedGdiObject backgroundBrush_;
     win::ScopedGdiObject editBrush_;
 
-    WindowState recordedState_ = WindowState::Normal;
+    std::optional<WindowState> recordedState_;  // none recorded yet
     bool shownOnce_ = false;
 
     SecondTicker ticker_{kSecondTimerId, [this] { events_->OnTick(); }};
 
-    std::array<std::unique_ptr<EditField>, kControlCount> edits_{};
-    std::array<std::unique_ptr<LabelControl>, kControlCount> labels_{};
-    std::array<std::unique_ptr<PictureButton>, kControlCount> buttons_{};
-
-    FadeState fade_;
+    FadeInTimer fade_{kFadeTimerId};
     NoticeBalloon notice_;
 };
 

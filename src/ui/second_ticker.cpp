@@ -5,37 +5,23 @@
 #include "win/system_clock.h"
 
 namespace kelvaro::ui {
-namespace {
-
-constexpr int32_t kAlignedPeriod = 1000;
-
-}  // namespace
 
 SecondTicker::SecondTicker(UINT_PTR timerId, std::function<void()> tick)
     : timerId_(timerId), tick_(std::move(tick)) {}
 
-void SecondTicker::SetPeriod(HWND window, int32_t ms) {
+void SecondTicker::Start(HWND window) {
     window_ = window;
-    period_ = ms > 0 ? ms : 0;
-    if (period_ == 0) {
-        Stop();
-        return;
-    }
+    running_ = true;
     Arm();
 }
 
 void SecondTicker::Arm() noexcept {
-    const UINT delay = period_ == kAlignedPeriod ? DelayToNextSecond(win::SystemClockNow().msIntoSecond)
-                                                 : static_cast<UINT>(period_);
-    ::SetTimer(window_, timerId_, delay, nullptr);  // replaces the timer armed before
+    // Replaces the timer armed before.
+    ::SetTimer(window_, timerId_, DelayToNextSecond(win::SystemClockNow().msIntoSecond), nullptr);
 }
 
 void SecondTicker::OnTimer() noexcept {
-    if (period_ <= 0) return;
-    if (period_ != kAlignedPeriod) {
-        tick_();
-        return;
-    }
+    if (!running_) return;
     Arm();
     TickIfNewSecond();
 }
@@ -47,14 +33,14 @@ void SecondTicker::TickIfNewSecond() noexcept {
 }
 
 void SecondTicker::OnClockMoved() noexcept {
-    if (period_ <= 0) return;
+    if (!running_) return;
     Arm();
     // The current second's tick runs now if it has not run yet (the gate keeps it to one).
-    if (period_ == kAlignedPeriod) TickIfNewSecond();
+    TickIfNewSecond();
 }
 
 void SecondTicker::Stop() noexcept {
-    period_ = 0;
+    running_ = false;
     if (window_) ::KillTimer(window_, timerId_);
 }
 

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <functional>
 
 #include "ui/second_ticker_rules.h"
@@ -17,16 +16,15 @@ public:
     // window's WM_TIMER.
     SecondTicker(UINT_PTR timerId, std::function<void()> tick);
 
-    // A positive period starts the timer on the window, 0 or less stops it. A period of
-    // 1000 ms ticks just after each whole second of the clock, once per clock second; any
-    // other ticks every period.
-    void SetPeriod(HWND window, int32_t ms);
+    // Starts the timer on the window: a tick just after each whole second of the clock, once
+    // per clock second.
+    void Start(HWND window);
     // The window's WM_TIMER for this timer.
     void OnTimer() noexcept;
     // The clock was set or the computer resumed: the timer is armed again for the clock as it
     // is now, and the current second's tick runs at once unless it ran already.
     void OnClockMoved() noexcept;
-    // The window is going: the timer is stopped.
+    // The timer is stopped (the window is going).
     void Stop() noexcept;
 
 private:
@@ -36,7 +34,7 @@ private:
     UINT_PTR timerId_;
     std::function<void()> tick_;
     HWND window_ = nullptr;
-    int32_t period_ = 0;
+    bool running_ = false;
     SecondGate gate_;
 };
 

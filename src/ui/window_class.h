@@ -26,15 +26,16 @@ LRESULT CALLBACK WindowProcThunk(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noex
     return result;
 }
 
-// Registers the class once per process; later calls return the same atom.
+// Registers the class with the module unless the module has it already (a window of the class
+// was made before). Nothing is answered: a class that could not be registered makes the window's
+// creation fail, which its caller sees.
 template <typename T>
-ATOM RegisterWindowClass(HINSTANCE module, const wchar_t* name, HBRUSH background,
-                         HCURSOR cursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */), HICON icon = nullptr,
-                         UINT style = 0) {
+void RegisterWindowClassOnce(HINSTANCE module, const wchar_t* name, HBRUSH background,
+                             HCURSOR cursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */),
+                             HICON icon = nullptr) {
     WNDCLASSEXW wc{};
-    if (::GetClassInfoExW(module, name, &wc)) return static_cast<ATOM>(1);
+    if (::GetClassInfoExW(module, name, &wc)) return;
     wc.cbSize = sizeof wc;
-    wc.style = style;
     wc.lpfnWndProc = &WindowProcThunk<T>;
     wc.hInstance = module;
     wc.hCursor = cursor;
@@ -42,7 +43,7 @@ ATOM RegisterWindowClass(HINSTANCE module, const wchar_t* name, HBRUSH backgroun
     wc.lpszClassName = name;
     wc.hIcon = icon;
     wc.hIconSm = icon;
-    return ::RegisterClassExW(&wc);
+    ::RegisterClassExW(&wc);
 }
 
 }  // namespace kelvaro::ui

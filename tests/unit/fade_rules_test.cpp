@@ -22,7 +22,7 @@ std::vector<int32_t> RunChain(FadeState& fade) {
 
 TEST(FadeState, DefaultStepAppliesSevenToTwoFiftyTwoThenOpaque) {
     FadeState fade;
-    fade.Start(0);
+    fade.Start(FadeState::kDefaultStep);
     const std::vector<int32_t> alphas = RunChain(fade);
     ASSERT_EQ(alphas.size(), 51u);
     EXPECT_EQ(alphas[0], 7);
@@ -57,8 +57,10 @@ TEST_P(FadeStepTest, EndsOnceOpaque) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FadeStepTest,
-    ::testing::Values(StepCase{5, 51, 257}, StepCase{0, 51, 257}, StepCase{-3, 51, 257},
-                      StepCase{std::numeric_limits<int32_t>::min(), 51, 257}, StepCase{1, 253, 255},
+    ::testing::Values(StepCase{5, 51, 257}, StepCase{1, 253, 255},
+                      // A step below 1 would leave the alpha at 2 or make it fall: it counts as 1.
+                      StepCase{0, 253, 255}, StepCase{-3, 253, 255},
+                      StepCase{std::numeric_limits<int32_t>::min(), 253, 255},
                       StepCase{253, 1, 255}, StepCase{252, 2, 506}, StepCase{300, 1, 302},
                       // 2 + INT32_MAX would wrap to a negative alpha and the fade would not end.
                       StepCase{std::numeric_limits<int32_t>::max(), 1, std::numeric_limits<int32_t>::max()}));
@@ -70,17 +72,17 @@ TEST(FadeState, NothingToDoBeforeAnyStart) {
 
 TEST(FadeState, LaterStartBeginsAgainFromTwo) {
     FadeState fade;
-    fade.Start(0);
+    fade.Start(FadeState::kDefaultStep);
     RunChain(fade);
-    fade.Start(0);
+    fade.Start(FadeState::kDefaultStep);
     EXPECT_EQ(fade.Advance(), std::optional<int32_t>(7));
 }
 
 TEST(FadeState, SecondStartDuringAFadeGoesOnFromTwoToOpaque) {
     FadeState fade;
-    fade.Start(0);
+    fade.Start(FadeState::kDefaultStep);
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(fade.Advance().has_value());  // at 52
-    fade.Start(0);  // the window came back from the tray
+    fade.Start(FadeState::kDefaultStep);  // the window came back from the tray
     const std::vector<int32_t> alphas = RunChain(fade);
     ASSERT_EQ(alphas.size(), 51u);
     EXPECT_EQ(alphas.front(), 7);

@@ -141,7 +141,7 @@ TEST_F(CloseQuestion, ATrayClickAndAnotherCloseMeanwhileAskNothingMoreAndNoLeave
     kelvaro::OnTrayEvent(app_);
     EXPECT_TRUE(::IsWindowVisible(main));
     EXPECT_FALSE(::IsIconic(main));
-    EXPECT_EQ(ShownState(window_.Handle()), WindowState::Normal);
+    EXPECT_EQ(ShownState(window_.Handle()), wintest::Shown::Normal);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The once-a-second timer on a window of its own: ticks just after whole seconds, one per clock
-// second, also across clock moves; other periods; stopping.
+// second, also across clock moves; stopping.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -58,7 +58,6 @@ protected:
         ticker_.Stop();
         g_ticker = nullptr;
     }
-    void SetPeriod(int32_t ms) { ticker_.SetPeriod(window_.get(), ms); }
 
     int ticks_ = 0;
     std::function<void()> onTick;
@@ -69,19 +68,19 @@ protected:
     win::ScopedWindow window_;
 };
 
-TEST_F(Ticker, NothingTicksBeforeAPeriodIsSetNorAfterAClockMoveThen) {
+TEST_F(Ticker, NothingTicksBeforeItIsStartedNorAfterAClockMoveThen) {
     ticker_.OnClockMoved();
     PumpFor(1200);
     EXPECT_EQ(ticks_, 0);
 }
 
-// With 1000 ms every tick lands shortly after a whole second of the clock, one per second.
-TEST_F(Ticker, ASecondPeriodTicksJustAfterWholeSeconds) {
+// Every tick lands shortly after a whole second of the clock, one per second.
+TEST_F(Ticker, TicksJustAfterWholeSecondsUntilStopped) {
     std::vector<ClockReading> ticks;
     onTick = [&] { ticks.push_back(ReadClock()); };
-    SetPeriod(1000);
+    ticker_.Start(window_.get());
     EXPECT_TRUE(PumpUntil([&] { return ticks.size() >= 4; }, 7000)) << ticks.size() << " ticks";
-    SetPeriod(0);
+    ticker_.Stop();
     for (size_t i = 0; i < ticks.size(); ++i) {
         SCOPED_TRACE("tick " + std::to_string(i));
         EXPECT_LT(ticks[i].ms, 200u) << "milliseconds into its second";
@@ -90,8 +89,9 @@ TEST_F(Ticker, ASecondPeriodTicksJustAfterWholeSeconds) {
         }
     }
     const int before = ticks_;
+    ticker_.OnClockMoved();  // a clock move after the stop arms nothing
     PumpFor(1300);
-    EXPECT_EQ(ticks_, before) << "period 0 stops the timer";
+    EXPECT_EQ(ticks_, before) << "ticks after Stop";
 }
 
 // Windows sends WM_TIMECHANGE after every time synchronisation, at any moment (and a resume
@@ -101,7 +101,7 @@ TEST_F(Ticker, ASecondPeriodTicksJustAfterWholeSeconds) {
 TEST_F(Ticker, AClockChangeAtTheStartOfASecondKeepsThatSecondsOneTick) {
     std::vector<ClockReading> ticks;
     onTick = [&] { ticks.push_back(ReadClock()); };
-    SetPeriod(1000);
+    ticker_.Start(window_.get());
     ASSERT_TRUE(PumpUntil([&] { return !ticks.empty(); }, 3000));
     std::vector<int64_t> changed;  // seconds that began with a clock change
     for (int attempt = 0; attempt < 30 && changed.size() < 6; ++attempt) {
@@ -124,7 +124,7 @@ TEST_F(Ticker, AClockChangeAtTheStartOfASecondKeepsThatSecondsOneTick) {
         ticker_.OnClockMoved();  // mid-second, after its tick
         ASSERT_TRUE(PumpUntil([&] { return ReadClock().second != now.second; }, 2000));
     }
-    SetPeriod(0);
+    ticker_.Stop();
     ASSERT_EQ(changed.size(), 6u) << "the machine was too busy to catch six second starts";
     for (const int64_t second : changed) {
         SCOPED_TRACE(second);
@@ -134,21 +134,6 @@ TEST_F(Ticker, AClockChangeAtTheStartOfASecondKeepsThatSecondsOneTick) {
     }
     for (size_t i = 1; i < ticks.size(); ++i)
         EXPECT_GT(ticks[i].second, ticks[i - 1].second) << "two ticks in one clock second";
-}
-
-TEST_F(Ticker, OtherPeriodsTickAndZeroOrNegativeStops) {
-    for (const int32_t stop : {0, -1}) {
-        SCOPED_TRACE(stop);
-        ticks_ = 0;
-        SetPeriod(100);
-        PumpFor(1000);
-        EXPECT_GE(ticks_, 4);
-        EXPECT_LE(ticks_, 11);
-        SetPeriod(stop);
-        const int before = ticks_;
-        PumpFor(400);
-        EXPECT_EQ(ticks_, before);
-    }
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST(ProgramEnd, AHandlerThatThrowsWritesTheHeldSaveAndEndsTheLoopWithTheFailure
         const char* name;
         std::function<void(ProgramRun&)> deliver;  // brings a handler to run once the loop runs
     } cases[] = {
-        {"the tick, from the second timer", [](ProgramRun& r) { r.window.SetTimerPeriod(1000); }},
+        {"the tick, from the second timer", [](ProgramRun& r) { r.window.StartSecondTimer(); }},
         {"typing in a field, through the edit box's procedure",
          [](ProgramRun& r) { ::PostMessageW(r.Field(Control::编辑框_时), WM_CHAR, L'7', 1); }},
         {"the computer going to sleep",

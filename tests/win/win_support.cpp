@@ -26,10 +26,10 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
 
 void PumpFor(DWORD ms) { PumpUntil(nullptr, ms); }
 
-WindowState ShownState(HWND window) {
-    if (::IsIconic(window)) return WindowState::Minimized;
-    if (::IsZoomed(window)) return WindowState::Maximized;
-    return WindowState::Normal;
+Shown ShownState(HWND window) {
+    if (::IsIconic(window)) return Shown::Minimized;
+    if (::IsZoomed(window)) return Shown::Maximized;
+    return Shown::Normal;
 }
 
 std::vector<std::string> RecordingEvents::TextsOf(ui::Control field) const {
@@ -62,8 +62,12 @@ HWND ChildAt(HWND parent, int left, int top) {
     return nullptr;
 }
 
+const ui::ControlSpec& FormSpec(ui::Control control) {
+    return ui::Form()[static_cast<size_t>(control)];  // the rows are in the order of Control
+}
+
 HWND ControlWindow(const ui::MainWindow& window, ui::Control control) {
-    const ui::ControlSpec& spec = ui::SpecOf(control);
+    const ui::ControlSpec& spec = FormSpec(control);
     return ChildAt(window.Handle(), spec.left, spec.top);
 }
 

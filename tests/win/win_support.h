@@ -24,7 +24,8 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms);
 void PumpFor(DWORD ms);
 
 // The state a window shows: minimized, maximized or else normal.
-WindowState ShownState(HWND window);
+enum class Shown { Normal, Minimized, Maximized };
+Shown ShownState(HWND window);
 
 // One text-changed event as the handler saw it.
 struct TextEvent {
@@ -91,6 +92,9 @@ struct TestWindow {
 // The child window of parent whose window rectangle starts at (left, top) in parent's client
 // coordinates, or null.
 HWND ChildAt(HWND parent, int left, int top);
+
+// The form's row of a control.
+const ui::ControlSpec& FormSpec(ui::Control control);
 
 // The window of a control of the form, found at the control's place.
 HWND ControlWindow(const ui::MainWindow& window, ui::Control control);
