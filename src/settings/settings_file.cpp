@@ -89,8 +89,11 @@ std::wstring SettingsFilePath(std::wstring_view runDirectory) {
     return std::wstring(runDirectory) + ToUtf16(texts::kSettingsFileName);
 }
 
+SettingsFile::SettingsFile(std::wstring runDirectory)
+    : runDirectory_(std::move(runDirectory)), lock_(SettingsFilePath(runDirectory_)) {}
+
 SettingsFile::SettingsFile(std::wstring runDirectory, FileCalls& calls)
-    : runDirectory_(std::move(runDirectory)), calls_(&calls), lock_(SettingsFilePath(runDirectory_)) {}
+    : runDirectory_(std::move(runDirectory)), givenCalls_(&calls), lock_(SettingsFilePath(runDirectory_)) {}
 
 namespace {
 
@@ -159,10 +162,10 @@ SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings, std::ui
     if (record_.lastChange) text->Put(texts::kRecordSection, texts::kKeyLastChange, *record_.lastChange);
     const std::string bytes = text->Encode();
     if (file.exists && bytes == file.bytes) {  // nothing changes
-        RemoveLeftNewFile(*calls_, path);
+        RemoveLeftNewFile(Calls(), path);
         return SaveOutcome::Saved;
     }
-    return SaveFileBytes(*calls_, path, bytes);
+    return SaveFileBytes(Calls(), path, bytes);
 }
 
 void SettingsFile::Write(const std::vector<Setting>& settings, bool edit, std::uint32_t lockWaitMs) {

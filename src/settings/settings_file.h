@@ -45,8 +45,10 @@ struct SettingsRead {
 // Used on the GUI thread only.
 class SettingsFile {
 public:
-    // calls: the file calls of a save (the system's; tests pass their own).
-    explicit SettingsFile(std::wstring runDirectory = {}, FileCalls& calls = SystemFileCalls());
+    // Saves with the system's file calls, or with the calls given (tests pass their own, which
+    // must outlive it).
+    explicit SettingsFile(std::wstring runDirectory = {});
+    SettingsFile(std::wstring runDirectory, FileCalls& calls);
 
     const std::wstring& RunDirectory() const { return runDirectory_; }
     std::wstring Path() const { return SettingsFilePath(runDirectory_); }
@@ -101,8 +103,11 @@ private:
     void Write(const std::vector<Setting>& settings, bool edit, std::uint32_t lockWaitMs);
     SaveOutcome WriteNow(const std::vector<Setting>& settings, std::uint32_t lockWaitMs);
 
+    FileCalls& Calls() { return givenCalls_ ? *givenCalls_ : systemCalls_; }
+
     std::wstring runDirectory_;
-    FileCalls* calls_;
+    SystemFileCalls systemCalls_;
+    FileCalls* givenCalls_ = nullptr;  // null: systemCalls_
     SaveLock lock_;
     PendingSettings held_;
     RunRecord record_;

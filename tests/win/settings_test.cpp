@@ -903,7 +903,7 @@ public:
     bool removed() const { return removed_; }
 
 private:
-    FileCalls& system_ = SystemFileCalls();
+    SystemFileCalls system_;
     bool removed_ = false;
 };
 
