@@ -28,6 +28,7 @@ namespace kelvaro {
 namespace {
 
 using ui::Control;
+using testsupport::HoldFile, testsupport::NamesIn;
 using wintest::TempFolder;
 
 // The file's names, as GBK bytes.
@@ -84,7 +85,7 @@ TEST(FileExists, TellsFilesFromDirectoriesAndMissingEntries) {
         {base + L"\\\u914D\u7F6E\\\u8BBE.ini", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(wintest::Gbk(c.path));
+        SCOPED_TRACE(wintest::ToGbk(c.path));
         EXPECT_EQ(FileExists(c.path), c.exists);
     }
 }
@@ -175,27 +176,6 @@ TEST(SettingsFile, ReadsAFileWrittenByHand) {
     EXPECT_EQ(ReadSetting(dir, kTarget), "20");
 }
 
-// Names in a folder: what is in it besides the entries named.
-std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    win::ScopedFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!search) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (::FindNextFileW(search.get(), &found));
-    return names;
-}
-
-
-// The file opened for reading by this process as another program would hold it: with the
-// sharing given (0: none), so that a write, or also a read, of it is refused meanwhile.
-win::ScopedFileHandle Hold(const std::wstring& file, DWORD share) {
-    return win::ScopedFileHandle(
-        ::CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 // A write that cannot be made changes nothing and leaves no file of its own behind.
 TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
     TempFolder folder(L"write-fails");
@@ -207,13 +187,13 @@ TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
     WriteSetting(dir, kHour, "8");
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "a read-only file stays";
-    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
 
     {
         // Held open by someone who lets nobody read it: it cannot be read, so it is not replaced
         // by a file that would hold only the key written.
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         SettingsFile settings(dir);
         const SettingsRead read = settings.Read({kHour});
@@ -224,13 +204,13 @@ TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
         settings.RetryHeld();
     }
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "an unreadable file stays";
-    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
 
     ASSERT_TRUE(::DeleteFileW(file.c_str()));
     ASSERT_TRUE(::CreateDirectoryW(file.c_str(), nullptr));
     WriteSetting(dir, kHour, "8");
-    EXPECT_TRUE(EntriesOf(file).empty()) << "nothing is written into a directory of the file's name";
-    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_TRUE(NamesIn(file).empty()) << "nothing is written into a directory of the file's name";
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
 
     WriteSetting(folder / L"missing", kHour, "8");
     EXPECT_FALSE(wintest::FileIsThere(folder / L"missing")) << "no folder is made";
@@ -269,7 +249,7 @@ TEST(SettingsFile, ReportsSavesThatFailForGoodButNotHeldOnes) {
         }
         win::ScopedFileHandle held;
         if (c.heldWithSharing) {
-            held = Hold(file, *c.heldWithSharing);
+            held = HoldFile(file, *c.heldWithSharing);
             ASSERT_TRUE(held);
         }
         SettingsFile settings(dir);
@@ -295,15 +275,15 @@ TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
     SettingsFile settings(dir);
     {
-        win::ScopedFileHandle held = Hold(file, FILE_SHARE_READ);
+        win::ScopedFileHandle held = HoldFile(file, FILE_SHARE_READ);
         ASSERT_TRUE(held);
         settings.Save(kHour, "8");
         settings.RetryHeld();
         EXPECT_EQ(wintest::ReadFileBytes(file), original) << "read but not replaced while held";
-        EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+        EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
     }
     {
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         settings.Save(kTarget, "20");
         settings.RetryHeld();
@@ -312,7 +292,7 @@ TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
     EXPECT_TRUE(settings.HasHeldSave());
     settings.RetryHeld();
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30") + Line(kTarget, "20"));
-    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
     EXPECT_FALSE(settings.HasHeldSave());
 
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
@@ -330,7 +310,7 @@ TEST(SettingsFile, AHeldWriteIsKeptHoweverLongTheFileIsHeld) {
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
     SettingsFile settings(dir);
     {
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         settings.Save(kMinute, "45");
         const std::uint64_t start = ::GetTickCount64();
@@ -345,7 +325,7 @@ TEST(SettingsFile, AHeldWriteIsKeptHoweverLongTheFileIsHeld) {
     EXPECT_FALSE(settings.HasHeldSave());
 
     {
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         settings.Save(kHour, "9");
     }
@@ -366,7 +346,7 @@ TEST(SettingsFile, EmptyValuesOfAFileThatCouldNotBeReadAreNeverWrittenToIt) {
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
     SettingsFile settings(dir);
     {
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         const DWORD start = ::GetTickCount();
         const SettingsRead read = settings.Read({kHour, kTarget});
@@ -402,13 +382,13 @@ TEST(SettingsFile, AWriteReplacesTheFileAndKeepsTheRestOfIt) {
     EXPECT_EQ(wintest::ReadFileBytes(file),
               "; kept\r\n[other]\r\nx = 1\r\n\r\n" + kHeader + Line(kHour, "7") + Line(kTarget, "20") + "\r\n[last]\r\n");
     EXPECT_NE(::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-    EXPECT_EQ(EntriesOf(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
 }
 
 // Folders whose names have characters outside the system's ANSI code page, or outside GBK.
 TEST(SettingsFile, AnyFolderNameHoldsItsSettings) {
     for (const wchar_t* name : {L"probe-plain", L"probe-\u914D\u7F6E", L"probe-Bj\u00F6rn", L"probe-Jos\u00E9"}) {
-        SCOPED_TRACE(wintest::Gbk(name));
+        SCOPED_TRACE(wintest::ToGbk(name));
         TempFolder folder(name);
         EXPECT_FALSE(SettingsFileExists(folder.Path()));
         WriteSetting(folder.Path(), kHour, "7");
@@ -433,9 +413,9 @@ struct ProfileStep {
 std::string SystemRead(const std::string& path, const std::string& key, bool unicode = false) {
     if (unicode) {
         std::vector<wchar_t> buffer(10240, L'\0');
-        const DWORD n = ::GetPrivateProfileStringW(wintest::Wide(kSection).c_str(), wintest::Wide(key).c_str(), L"",
-                                                   buffer.data(), 10240, wintest::Wide(path).c_str());
-        return wintest::Gbk(std::wstring_view(buffer.data(), n < 10240 ? n : 0));
+        const DWORD n = ::GetPrivateProfileStringW(wintest::FromGbk(kSection).c_str(), wintest::FromGbk(key).c_str(), L"",
+                                                   buffer.data(), 10240, wintest::FromGbk(path).c_str());
+        return wintest::ToGbk(std::wstring_view(buffer.data(), n < 10240 ? n : 0));
     }
     std::vector<char> buffer(10240, '\0');
     const DWORD n = ::GetPrivateProfileStringA(kSection.c_str(), key.c_str(), "", buffer.data(), 10240, path.c_str());
@@ -443,8 +423,8 @@ std::string SystemRead(const std::string& path, const std::string& key, bool uni
 }
 void SystemWrite(const std::string& path, const std::string& key, const std::string& value, bool unicode = false) {
     if (unicode) {
-        ::WritePrivateProfileStringW(wintest::Wide(kSection).c_str(), wintest::Wide(key).c_str(),
-                                     wintest::Wide(value).c_str(), wintest::Wide(path).c_str());
+        ::WritePrivateProfileStringW(wintest::FromGbk(kSection).c_str(), wintest::FromGbk(key).c_str(),
+                                     wintest::FromGbk(value).c_str(), wintest::FromGbk(path).c_str());
         return;
     }
     ::WritePrivateProfileStringA(kSection.c_str(), key.c_str(), value.c_str(), path.c_str());
@@ -453,7 +433,7 @@ void SystemWrite(const std::string& path, const std::string& key, const std::str
 // GBK text as a UTF-16 file: its mark, then the text little-endian.
 std::string Utf16File(const std::string& gbk) {
     std::string out = "\xFF\xFE";
-    for (const wchar_t unit : wintest::Wide(gbk)) {
+    for (const wchar_t unit : wintest::FromGbk(gbk)) {
         out += static_cast<char>(static_cast<unsigned>(unit) & 0xFF);
         out += static_cast<char>(static_cast<unsigned>(unit) >> 8);
     }
@@ -493,7 +473,7 @@ TEST(SettingsFile, ReadsWhatTheSystemsProfileFunctionsRead) {
         const std::string path = folder.GbkPath() + "\\Kelvaro.ini";
         EXPECT_EQ(ReadSetting(folder.Path(), kHour), f.hour);
         for (const std::string* key : {&kHour, &kMinute, &kSecond, &kTarget}) {
-            SCOPED_TRACE(wintest::Gbk(wintest::Wide(*key)));
+            SCOPED_TRACE(wintest::ToGbk(wintest::FromGbk(*key)));
             const std::string system = SystemRead(path, *key, f.unicode);
             EXPECT_EQ(ReadSetting(folder.Path(), *key), system);
         }
@@ -508,7 +488,7 @@ TEST(SettingsFile, ReadsAndKeepsFilesInTheFormTheyWereFoundIn) {
     const std::string gbkComment = "; \xB6\xA8\xCA\xB1\r\n";  // ; 定时 in GBK
     const std::string gbkBody = gbkComment + kHeader + Line(kHour, "7");
     const auto utf8 = [](const std::string& gbk) {
-        const std::wstring wide = wintest::Wide(gbk);
+        const std::wstring wide = wintest::FromGbk(gbk);
         std::string out(wide.size() * 3, '\0');
         out.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                                              out.data(), static_cast<int>(out.size()), nullptr,
@@ -517,7 +497,7 @@ TEST(SettingsFile, ReadsAndKeepsFilesInTheFormTheyWereFoundIn) {
     };
     const auto utf16 = [](const std::string& gbk, bool bigEndian) {
         std::string out;
-        for (const wchar_t unit : wintest::Wide(gbk)) {
+        for (const wchar_t unit : wintest::FromGbk(gbk)) {
             const char high = static_cast<char>(static_cast<unsigned>(unit) >> 8);
             const char low = static_cast<char>(static_cast<unsigned>(unit) & 0xFF);
             out += bigEndian ? high : low;
@@ -698,7 +678,7 @@ TEST(SaveLock, TwoProcessesSavingOneFileAtOnceLoseNothing) {
             if (++lost <= 5) ADD_FAILURE() << keys[i] << " reads '" << read.values[i] << "'";
         }
     EXPECT_EQ(lost, 0) << "saves lost";
-    EXPECT_EQ(EntriesOf(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
 
     // The saves did meet: the keys stand in the file in the order they were first saved, and
     // the two processes' keys take turns in it.
@@ -767,7 +747,7 @@ TEST(SaveLock, ASaveWaitsForAnothersAndIsHeldWhenItLastsTooLong) {
         EXPECT_LT(waited, 2000u);
         EXPECT_TRUE(settings.HasHeldSave());
         EXPECT_EQ(wintest::ReadFileBytes(file), original) << "written while another saved";
-        EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+        EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
         // The tick's tries do not wait for it, again and again: the window stays responsive.
         const ULONGLONG retried = ::GetTickCount64();
         settings.RetryHeld();
@@ -820,7 +800,7 @@ TEST(SaveLock, ASaveAfterAnInstanceDiedInItsSaveTakesTheLockAndWhatItLeft) {
     settings.Save(kMinute, "45");
     EXPECT_FALSE(settings.HasHeldSave());
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
-    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
 
     // And it let the lock go: another thread takes it at once.
     LockHolder next(file, 0);
@@ -843,9 +823,9 @@ TEST(SaveLock, TwoSpellingsOfOnePathMeetOtherFilesDoNot) {
         std::wstring(shortFolder) + L"\\Kelvaro.ini",
     };
     const std::wstring name = SaveLockNameOf(file);
-    for (const std::wstring& s : spellings) EXPECT_EQ(SaveLockNameOf(s), name) << wintest::Gbk(s);
+    for (const std::wstring& s : spellings) EXPECT_EQ(SaveLockNameOf(s), name) << wintest::ToGbk(s);
     for (const std::wstring& other : {folder / L"Other\\Kelvaro.ini", file + L".new", folder / L"Kelvaro.ini"})
-        EXPECT_NE(SaveLockNameOf(other), name) << wintest::Gbk(other);
+        EXPECT_NE(SaveLockNameOf(other), name) << wintest::ToGbk(other);
 }
 
 // Any signed-in user's instance may open the lock to wait on it and let it go (two users of
@@ -920,7 +900,7 @@ TEST(SettingsFile, ASaveWhoseNewFileVanishedBeforeItsRenameLandsAtTheNextTry) {
     ASSERT_TRUE(calls.removed());
     EXPECT_TRUE(settings.HasHeldSave()) << "the save was dropped";
     EXPECT_EQ(wintest::ReadFileBytes(file), original);
-    EXPECT_EQ(EntriesOf(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
     settings.RetryHeld();
     EXPECT_FALSE(settings.HasHeldSave());
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30"));
@@ -1120,7 +1100,7 @@ TEST_F(Fields, LoadingAFileThatCouldNotBeReadShowsEmptyFieldsAndSavesNothing) {
     const std::string original = kHeader + Line(kHour, "7") + Line(kTarget, "20");
     UseFolderWithFile(L"load-held", original);
     {
-        win::ScopedFileHandle held = Hold(*folder_ / L"Kelvaro.ini", 0);
+        win::ScopedFileHandle held = HoldFile(*folder_ / L"Kelvaro.ini", 0);
         ASSERT_TRUE(held);
         LoadSettings(app_);
     }
@@ -1154,7 +1134,7 @@ TEST_F(Fields, AHeldEditIsTriedOnceMoreAtTheEnd) {
     SaveRunRecord(app_);
     EXPECT_EQ(FileBytes(), FourFields("7", "30", "0", "20")) << "no run recorded yet: nothing written";
     {
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         window_.SetText(Control::编辑框_分, "45");
     }
