@@ -8,8 +8,6 @@
 namespace kelvaro {
 namespace {
 
-// Whether a name is there: also a file marked for deletion, which cannot even be asked for
-// its attributes (ERROR_ACCESS_DENIED).
 // A name that is there but can no longer be opened: a file marked for deletion that another
 // process still holds open. One whose attributes can be read (a read-only copy, say) is simply
 // there, and stays.
