@@ -1,5 +1,7 @@
 #include "settings/file_encoding_rules.h"
 
+#include <cstdint>
+
 #include "settings/ini_rules.h"
 
 namespace kelvaro {
@@ -80,6 +82,37 @@ std::wstring DecodeUtf8(std::string_view bytes) {
             out += static_cast<wchar_t>(0xDC00 + ((s.code - 0x10000) & 0x3FF));
         } else {
             out += static_cast<wchar_t>(s.code);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> EncodeUtf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t code = static_cast<std::uint16_t>(text[i]);
+        if (code >= 0xDC00 && code <= 0xDFFF) return std::nullopt;  // a trail without its lead
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            const std::uint32_t trail = i + 1 < text.size() ? static_cast<std::uint16_t>(text[i + 1]) : 0;
+            if (trail < 0xDC00 || trail > 0xDFFF) return std::nullopt;  // a lead without its trail
+            code = 0x10000 + ((code - 0xD800) << 10) + (trail - 0xDC00);
+            ++i;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | code >> 18);
+            out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
         }
     }
     return out;

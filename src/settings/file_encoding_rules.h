@@ -13,6 +13,7 @@
 // is written back in the form it was read in, mark and all; a new file is GBK.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ bool IsUtf8(std::string_view bytes);
 // start of a sequence that is cut short or turns ill-formed, is one U+FFFD (Unicode's maximal
 // subparts), and every well-formed character around it stays.
 std::wstring DecodeUtf8(std::string_view bytes);
+
+// UTF-16 as UTF-8; nullopt when the text holds an unpaired surrogate (as the system's
+// converter refuses it with WC_ERR_INVALID_CHARS).
+std::optional<std::string> EncodeUtf8(std::wstring_view text);
 
 // A UTF-16 body as code units, unpaired surrogates and all; an odd last byte is left out
 // (OddByteOf gives it).

@@ -8,45 +8,6 @@
 namespace kelvaro {
 namespace {
 
-class SystemCalls final : public FileCalls {
-public:
-    std::uint32_t GetAttributes(const std::wstring& path, std::uint32_t& attributes) override {
-        const DWORD a = ::GetFileAttributesW(path.c_str());
-        if (a == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
-        attributes = a;
-        return 0;
-    }
-    std::uint32_t Create(const std::wstring& path, std::uint32_t attributes) override {
-        file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
-        return file_ ? 0 : ::GetLastError();
-    }
-    std::uint32_t Write(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            DWORD n = 0;
-            if (!::WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr))
-                return ::GetLastError();
-            if (n == 0) return ERROR_WRITE_FAULT;
-            bytes.remove_prefix(n);
-        }
-        return 0;
-    }
-    std::uint32_t Flush() override { return ::FlushFileBuffers(file_.get()) ? 0 : ::GetLastError(); }
-    void Close() override { file_.reset(); }
-    std::uint32_t MoveOver(const std::wstring& from, const std::wstring& to) override {
-        return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                   ? 0
-                   : ::GetLastError();
-    }
-    std::uint32_t Delete(const std::wstring& path) override {
-        return ::DeleteFileW(path.c_str()) ? 0 : ::GetLastError();
-    }
-
-private:
-    win::ScopedFileHandle file_;
-};
-
-// Whether a name is there: also a file marked for deletion, which cannot even be asked for
-// its attributes (ERROR_ACCESS_DENIED).
 // A name that is there but can no longer be opened: a file marked for deletion that another
 // process still holds open. One whose attributes can be read (a read-only copy, say) is simply
 // there, and stays.
@@ -61,9 +22,41 @@ bool HeldByAnotherProcess(std::uint32_t error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
 }
 
-FileCalls& SystemFileCalls() {
-    static SystemCalls calls;
-    return calls;
+std::uint32_t SystemFileCalls::GetAttributes(const std::wstring& path, std::uint32_t& attributes) {
+    const DWORD a = ::GetFileAttributesW(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
+    attributes = a;
+    return 0;
+}
+
+std::uint32_t SystemFileCalls::Create(const std::wstring& path, std::uint32_t attributes) {
+    file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+    return file_ ? 0 : ::GetLastError();
+}
+
+std::uint32_t SystemFileCalls::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD n = 0;
+        if (!::WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr))
+            return ::GetLastError();
+        if (n == 0) return ERROR_WRITE_FAULT;
+        bytes.remove_prefix(n);
+    }
+    return 0;
+}
+
+std::uint32_t SystemFileCalls::Flush() { return ::FlushFileBuffers(file_.get()) ? 0 : ::GetLastError(); }
+
+void SystemFileCalls::Close() { file_.reset(); }
+
+std::uint32_t SystemFileCalls::MoveOver(const std::wstring& from, const std::wstring& to) {
+    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : ::GetLastError();
+}
+
+std::uint32_t SystemFileCalls::Delete(const std::wstring& path) {
+    return ::DeleteFileW(path.c_str()) ? 0 : ::GetLastError();
 }
 
 std::wstring NewFileOf(const std::wstring& path) { return path + L".new"; }

@@ -55,8 +55,20 @@ public:
 // or a section of the file mapped into another process. Worth trying again shortly.
 bool HeldByAnotherProcess(std::uint32_t error);
 
-// The system's own calls.
-FileCalls& SystemFileCalls();
+// The system's own calls. Each object holds the new file of its own save while it is written.
+class SystemFileCalls final : public FileCalls {
+public:
+    std::uint32_t GetAttributes(const std::wstring& path, std::uint32_t& attributes) override;
+    std::uint32_t Create(const std::wstring& path, std::uint32_t attributes) override;
+    std::uint32_t Write(std::string_view bytes) override;
+    std::uint32_t Flush() override;
+    void Close() override;
+    std::uint32_t MoveOver(const std::wstring& from, const std::wstring& to) override;
+    std::uint32_t Delete(const std::wstring& path) override;
+
+private:
+    win::ScopedFileHandle file_;
+};
 
 // Where a save of the file writes its new bytes first.
 std::wstring NewFileOf(const std::wstring& path);

@@ -34,12 +34,7 @@ std::size_t FindLastCloseBracket(std::string_view text, IniBytes form) {
 
 // Equal but for the case of ASCII letters (single-byte characters only, in GBK).
 bool NamesMatch(std::string_view a, std::string_view b, IniBytes form) {
-    if (form == IniBytes::Gbk) return EqualsIgnoreCaseGbk(a, b);
-    if (a.size() != b.size()) return false;
-    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
+    return form == IniBytes::Gbk ? EqualsIgnoreCaseGbk(a, b) : EqualsIgnoreAsciiCase(a, b);
 }
 
 enum class LineKind { Blank, Section, Key, Other };

@@ -5,9 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "settings/file_encoding_rules.h"
-#include "settings/ini_rules.h"
-#include "text/gbk_rules.h"
+#include "settings/settings_text_rules.h"
 #include "text/codepage.h"
 #include "text/texts.h"
 #include "win/scoped.h"
@@ -69,82 +67,11 @@ FileText ReadWholeFile(const std::wstring& path) {
     return text;
 }
 
-// The file's text in the form the INI rules read: GBK bytes as they are (also after a UTF-8 mark
-// that does not fit them), UTF-8 as it is, a file stored as UTF-16 as UTF-8, which every UTF-16
-// text maps to and back. Mark and odd byte are kept to be written back.
-struct SettingsText {
-    FileEncoding encoding = FileEncoding::Gbk;
-    std::string text;
-    std::string oddByte;  // a UTF-16 file's trailing odd byte
-    IniBytes form() const {
-        return encoding == FileEncoding::Gbk || encoding == FileEncoding::GbkAfterUtf8Mark ? IniBytes::Gbk
-                                                                                           : IniBytes::Utf8;
-    }
-};
+// The conversions of code page 936 the settings text needs.
+constexpr Gbk936 kGbk{ToUtf16, FromUtf16};
 
-// A GBK text as UTF-8.
-std::string Utf8Of(std::string_view gbk) { return Utf16ToUtf8(ToUtf16(gbk)).value_or(std::string()); }
-
-// nullopt for a UTF-16 file with an unpaired surrogate: such a file is neither read nor replaced.
 std::optional<SettingsText> Decode(std::string_view bytes) {
-    SettingsText decoded;
-    decoded.encoding = EncodingOf(bytes, texts::kSection, Utf8Of(texts::kSection));
-    const std::string_view body = BodyOf(bytes, decoded.encoding);
-    const bool bigEndian = decoded.encoding == FileEncoding::Utf16Be;
-    switch (decoded.encoding) {
-    case FileEncoding::Gbk:
-    case FileEncoding::GbkAfterUtf8Mark:
-    case FileEncoding::Utf8:
-    case FileEncoding::Utf8Marked: decoded.text = body; return decoded;
-    case FileEncoding::Utf16Le:
-    case FileEncoding::Utf16Be: break;
-    }
-    std::optional<std::string> utf8 = Utf16ToUtf8(DecodeUtf16(body, bigEndian));
-    if (!utf8) return std::nullopt;
-    decoded.text = std::move(*utf8);
-    decoded.oddByte = OddByteOf(body);
-    return decoded;
-}
-
-std::string Encode(const SettingsText& decoded) {
-    std::string out(MarkOf(decoded.encoding));
-    switch (decoded.encoding) {
-    case FileEncoding::Gbk:
-    case FileEncoding::GbkAfterUtf8Mark:
-    case FileEncoding::Utf8:
-    case FileEncoding::Utf8Marked: out += decoded.text; break;
-    case FileEncoding::Utf16Le:
-    case FileEncoding::Utf16Be:
-        // Well-formed UTF-8: it was decoded from UTF-16 or made of GBK texts.
-        out += EncodeUtf16(Utf8ToUtf16(decoded.text).value_or(std::wstring()),
-                           decoded.encoding == FileEncoding::Utf16Be);
-        out += decoded.oddByte;
-        break;
-    }
-    return out;
-}
-
-// A GBK text in the form of the file's text.
-std::string InFormOf(const SettingsText& decoded, std::string_view gbk) {
-    if (decoded.form() == IniBytes::Gbk) return std::string(gbk);
-    return Utf8Of(gbk);
-}
-
-// The key's value in the section as GBK, at most kIniValueLimit bytes; nullopt when missing.
-std::optional<std::string> ValueIn(const SettingsText& decoded, std::string_view section, std::string_view key) {
-    const std::string inSection = InFormOf(decoded, section);
-    const std::string inKey = InFormOf(decoded, key);
-    if (!HasIniKey(decoded.text, inSection, inKey, decoded.form())) return std::nullopt;
-    const std::string value = ReadIniValue(decoded.text, inSection, inKey, decoded.form());
-    if (decoded.form() == IniBytes::Gbk) return value;
-    // A stray byte in a UTF-8 file is read as the system reads it, U+FFFD ('?' in GBK), and the
-    // rest of the value stays: "1\xFF" reads as "1?", never as nothing.
-    return CutToBytes(FromUtf16(DecodeUtf8(value)), kIniValueLimit);
-}
-
-void Put(SettingsText& decoded, std::string_view section, std::string_view key, std::string_view value) {
-    decoded.text = WriteIniValue(decoded.text, InFormOf(decoded, section), InFormOf(decoded, key),
-                                 InFormOf(decoded, value), decoded.form());
+    return SettingsText::Decode(bytes, texts::kSection, kGbk);
 }
 
 }  // namespace
@@ -162,8 +89,11 @@ std::wstring SettingsFilePath(std::wstring_view runDirectory) {
     return std::wstring(runDirectory) + ToUtf16(texts::kSettingsFileName);
 }
 
+SettingsFile::SettingsFile(std::wstring runDirectory)
+    : runDirectory_(std::move(runDirectory)), lock_(SettingsFilePath(runDirectory_)) {}
+
 SettingsFile::SettingsFile(std::wstring runDirectory, FileCalls& calls)
-    : runDirectory_(std::move(runDirectory)), calls_(&calls), lock_(SettingsFilePath(runDirectory_)) {}
+    : runDirectory_(std::move(runDirectory)), givenCalls_(&calls), lock_(SettingsFilePath(runDirectory_)) {}
 
 namespace {
 
@@ -174,7 +104,7 @@ bool RestoreLeftCopyOf(const std::wstring& path) {
     const FileText file = ReadWholeFile(left);
     if (file.error || !file.exists) return false;
     const std::optional<SettingsText> text = Decode(file.bytes);
-    if (!text || !HasIniSection(text->text, InFormOf(*text, texts::kSection), text->form())) return false;
+    if (!text || !text->HasSection(texts::kSection)) return false;
     // Without MOVEFILE_REPLACE_EXISTING: a Kelvaro.ini made meanwhile is never replaced.
     return ::MoveFileExW(left.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
 }
@@ -204,9 +134,9 @@ SettingsRead SettingsFile::Read(const std::vector<std::string_view>& keys) {
     if (!text) return got;
     got.read = true;
     for (std::size_t i = 0; i < keys.size(); ++i)
-        got.values[i] = ValueIn(*text, texts::kSection, keys[i]).value_or(std::string());
-    got.record.lastRun = ValueIn(*text, texts::kRecordSection, texts::kKeyLastRun);
-    got.record.lastChange = ValueIn(*text, texts::kRecordSection, texts::kKeyLastChange);
+        got.values[i] = text->Value(texts::kSection, keys[i]).value_or(std::string());
+    got.record.lastRun = text->Value(texts::kRecordSection, texts::kKeyLastRun);
+    got.record.lastChange = text->Value(texts::kRecordSection, texts::kKeyLastChange);
     return got;
 }
 
@@ -227,15 +157,15 @@ SaveOutcome SettingsFile::WriteNow(const std::vector<Setting>& settings, std::ui
     held_.ReadSucceeded();
     std::optional<SettingsText> text = Decode(file.bytes);  // no file: no bytes, an empty GBK text
     if (!text) return SaveOutcome::Failed;
-    for (const auto& [key, value] : settings) Put(*text, texts::kSection, key, value);
-    if (record_.lastRun) Put(*text, texts::kRecordSection, texts::kKeyLastRun, *record_.lastRun);
-    if (record_.lastChange) Put(*text, texts::kRecordSection, texts::kKeyLastChange, *record_.lastChange);
-    const std::string bytes = Encode(*text);
+    for (const auto& [key, value] : settings) text->Put(texts::kSection, key, value);
+    if (record_.lastRun) text->Put(texts::kRecordSection, texts::kKeyLastRun, *record_.lastRun);
+    if (record_.lastChange) text->Put(texts::kRecordSection, texts::kKeyLastChange, *record_.lastChange);
+    const std::string bytes = text->Encode();
     if (file.exists && bytes == file.bytes) {  // nothing changes
-        RemoveLeftNewFile(*calls_, path);
+        RemoveLeftNewFile(Calls(), path);
         return SaveOutcome::Saved;
     }
-    return SaveFileBytes(*calls_, path, bytes);
+    return SaveFileBytes(Calls(), path, bytes);
 }
 
 void SettingsFile::Write(const std::vector<Setting>& settings, bool edit, std::uint32_t lockWaitMs) {

@@ -1,9 +1,9 @@
 // The settings file: run directory + "\Kelvaro.ini", section 配置, four keys, GBK texts, and
 // beside them a second section that records the program's runs (texts.h).
 // Paths are UTF-16 throughout; the file's text is read and changed by the program's own INI
-// rules (ini_rules.h) in the form the file is stored in (GBK bytes, UTF-8, or UTF-16 or UTF-8
-// with a byte-order mark: file_encoding_rules.h) and written back whole in that form, through a
-// new file renamed over it (file_save.h), so that it is never left half written or missing.
+// rules in the form the file is stored in (GBK bytes, UTF-8, or UTF-16 or UTF-8 with a
+// byte-order mark: settings_text_rules.h) and written back whole in that form, through a new
+// file renamed over it (file_save.h), so that it is never left half written or missing.
 // Every instance of the program that keeps this file (one in each user's session) takes its
 // turn through the file's save lock, held from the read to the rename.
 #pragma once
@@ -45,8 +45,10 @@ struct SettingsRead {
 // Used on the GUI thread only.
 class SettingsFile {
 public:
-    // calls: the file calls of a save (the system's; tests pass their own).
-    explicit SettingsFile(std::wstring runDirectory = {}, FileCalls& calls = SystemFileCalls());
+    // Saves with the system's file calls, or with the calls given (tests pass their own, which
+    // must outlive it).
+    explicit SettingsFile(std::wstring runDirectory = {});
+    SettingsFile(std::wstring runDirectory, FileCalls& calls);
 
     const std::wstring& RunDirectory() const { return runDirectory_; }
     std::wstring Path() const { return SettingsFilePath(runDirectory_); }
@@ -101,8 +103,11 @@ private:
     void Write(const std::vector<Setting>& settings, bool edit, std::uint32_t lockWaitMs);
     SaveOutcome WriteNow(const std::vector<Setting>& settings, std::uint32_t lockWaitMs);
 
+    FileCalls& Calls() { return givenCalls_ ? *givenCalls_ : systemCalls_; }
+
     std::wstring runDirectory_;
-    FileCalls* calls_;
+    SystemFileCalls systemCalls_;
+    FileCalls* givenCalls_ = nullptr;  // null: systemCalls_
     SaveLock lock_;
     PendingSettings held_;
     RunRecord record_;

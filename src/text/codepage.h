@@ -1,7 +1,6 @@
 // Conversions between the program's GBK byte texts and UTF-16, at the system boundary.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +14,5 @@ std::wstring ToUtf16(std::string_view gbk);
 
 // UTF-16 to GBK bytes (WideCharToMultiByte with code page 936, no default character).
 std::string FromUtf16(std::wstring_view text);
-
-// UTF-8 to UTF-16; nullopt when the bytes are not well-formed UTF-8 (MB_ERR_INVALID_CHARS).
-std::optional<std::wstring> Utf8ToUtf16(std::string_view utf8);
-
-// UTF-16 to UTF-8; nullopt when the text holds an unpaired surrogate (WC_ERR_INVALID_CHARS).
-std::optional<std::string> Utf16ToUtf8(std::wstring_view text);
 
 }  // namespace kelvaro

@@ -46,6 +46,13 @@ bool EqualsIgnoreCaseGbk(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return false;
+    return true;
+}
+
 std::string CutToBytes(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, n));
 }

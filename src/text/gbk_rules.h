@@ -1,6 +1,7 @@
-// Byte helpers for code-page-936 (GBK) texts. A byte from 0x81 to 0xFE begins a double-byte
-// character with the byte after it, and that second byte may be a backslash or an ASCII letter,
-// so these helpers scan from the start and step over whole characters.
+// Byte helpers for code-page-936 (GBK) texts, and the program's one folding of ASCII case. A
+// byte from 0x81 to 0xFE begins a double-byte character with the byte after it, and that second
+// byte may be a backslash or an ASCII letter, so these helpers scan from the start and step
+// over whole characters (but for the ones that say they are for UTF-8).
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,10 @@ SplitText SplitAtLastBackslash(std::string_view text);
 
 // Gives whether two texts are equal ignoring ASCII case in single-byte characters only.
 bool EqualsIgnoreCaseGbk(std::string_view a, std::string_view b);
+
+// Gives whether two texts are equal ignoring the case of every byte that is an ASCII letter: for
+// UTF-8, whose every byte of a longer sequence is 0x80 or above.
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 // Gives the first n bytes of the text (the whole text when it is shorter).
 std::string CutToBytes(std::string_view text, std::size_t n);

@@ -111,7 +111,7 @@ protected:
         EXPECT_TRUE(::IsWindowVisible(main));
         EXPECT_FALSE(::IsIconic(main));
         EXPECT_EQ(FindMessageBox(p.pid()), nullptr);
-        EXPECT_FALSE(FileExists(p.settingsPath())) << "the click changed a setting";
+        EXPECT_FALSE(FileIsThere(p.settingsPath())) << "the click changed a setting";
         EXPECT_EQ(*p.text(Control::当前), currentBefore);
     }
 

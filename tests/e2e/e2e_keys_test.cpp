@@ -54,7 +54,7 @@ TEST_F(Keys, TabWalksTheFieldsAndButtonsInFormOrderAndEnterAndEscDoNothingInAFie
         EXPECT_EQ(FindMessageBox(p.pid()), nullptr) << "key " << key << " asked something";
     }
     EXPECT_EQ(*p.text(Control::目标音量), target);
-    EXPECT_FALSE(FileExists(p.settingsPath())) << "Enter or Esc changed a setting";
+    EXPECT_FALSE(FileIsThere(p.settingsPath())) << "Enter or Esc changed a setting";
 }
 
 // A picture button reached with Tab is pressed by Enter and by Space, as the system's push

@@ -194,7 +194,7 @@ TEST_F(Lifecycle, MovedToAnotherFolderItRegistersTheNewPathAndReadsNoOldSettings
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(HexBytes(value->bytes), HexBytes(ToGbk(L"\"" + newDir + L"Kelvaro.exe\"") + std::string(1, '\0')));
-    EXPECT_FALSE(FileExists(there.settingsPath())) << "nothing is written before a change";
+    EXPECT_FALSE(FileIsThere(there.settingsPath())) << "nothing is written before a change";
     EXPECT_EQ(ReadFileBytes(oldDir + L"Kelvaro.ini"), oldFile) << "the old folder's settings stay as they were";
 }
 

@@ -134,7 +134,7 @@ TEST_F(Messages, ForgedMessagesWithAnyValuesFromAnotherProcessReadNoPointerAndCh
     EXPECT_EQ(watch.violations(), 0) << "access violations in the program while it handled the messages";
     ASSERT_TRUE(p.running());
     EXPECT_EQ(FieldTexts(p), before);
-    EXPECT_FALSE(FileExists(p.settingsPath())) << "a setting was written";
+    EXPECT_FALSE(FileIsThere(p.settingsPath())) << "a setting was written";
     EXPECT_TRUE(::IsWindowVisible(main));
     EXPECT_EQ(FindMessageBox(p.pid()), nullptr);
 }

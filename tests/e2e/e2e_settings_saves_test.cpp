@@ -23,15 +23,8 @@ using texts::kKeyHour, texts::kKeyMinute, texts::kKeySecond, texts::kKeyTarget;
 
 // The names in a folder, "." and ".." left out.
 std::set<std::wstring> EntriesOf(const std::wstring& folder) {
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    win::ScopedFind search(::FindFirstFileW((folder + L"*").c_str(), &found));
-    if (!search) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.insert(name);
-    } while (::FindNextFileW(search.get(), &found));
-    return names;
+    const std::vector<std::wstring> names = testsupport::NamesIn(folder);
+    return {names.begin(), names.end()};
 }
 
 std::string Describe(const std::set<std::wstring>& names) {
@@ -55,8 +48,7 @@ TEST_F(SettingsSaves, AnEditMadeWhileAnotherProcessHoldsTheFileIsSavedOnceItLets
     ASSERT_EQ(Shown(p, Control::目标音量), "20");
     ASSERT_TRUE(SettingsFileBytes(p) == before) << "loading wrote something";
     {
-        win::ScopedFileHandle held(::CreateFileW(p.settingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        win::ScopedFileHandle held = testsupport::HoldFile(p.settingsPath(), 0);
         ASSERT_TRUE(held) << "error " << ::GetLastError();
         ASSERT_TRUE(p.setText(Control::目标音量, "35") && p.sync(Control::目标音量));
         ASSERT_TRUE(p.setText(Control::编辑框_时, "8") && p.sync(Control::编辑框_时));
@@ -86,8 +78,7 @@ TEST_F(SettingsSaves, AnEditHeldForFifteenSecondsIsSavedOnceTheHoldEnds) {
     p.mainWindow();
     ASSERT_EQ(Shown(p, Control::编辑框_分), "30");
     {
-        win::ScopedFileHandle held(::CreateFileW(p.settingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        win::ScopedFileHandle held = testsupport::HoldFile(p.settingsPath(), 0);
         ASSERT_TRUE(held) << "error " << ::GetLastError();
         const ULONGLONG start = ::GetTickCount64();
         ASSERT_TRUE(p.setText(Control::编辑框_分, "45") && p.sync(Control::编辑框_分));
@@ -191,7 +182,7 @@ TEST_P(SettingsUnwritable, TellsOnceThatTheSettingsCannotBeSaved) {
         EditSeveralTimes(p);
         EXPECT_TRUE(ShownNotices(p).empty()) << "told a second time";
         EXPECT_TRUE(area.balloons().empty()) << DescribeBalloons(area.balloons());
-        EXPECT_FALSE(FileExists(p.settingsPath()));
+        EXPECT_FALSE(FileIsThere(p.settingsPath()));
     }
     EXPECT_TRUE(p.running());
     EXPECT_EQ(Shown(p, Control::编辑框_分), "7");
@@ -228,8 +219,7 @@ TEST_F(SettingsSaves, ASaveHeldByAScannerTellsNothing) {
     ASSERT_TRUE(p.trayEvent(WM_LBUTTONUP));
     ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != 0; }));
     {
-        win::ScopedFileHandle held(::CreateFileW(p.settingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        win::ScopedFileHandle held = testsupport::HoldFile(p.settingsPath(), FILE_SHARE_READ);
         ASSERT_TRUE(held) << "error " << ::GetLastError();
         EditSeveralTimes(p);
         EXPECT_TRUE(SettingsFileBytes(p) == file("30")) << "replaced while held";

@@ -297,7 +297,7 @@ TEST_F(SettingsFile, TheLoneNewFileOfACutOffSaveIsPutInPlace) {
     EXPECT_EQ(Shown(p, Control::编辑框_分), "30");
     EXPECT_EQ(Shown(p, Control::目标音量), "20");
     EXPECT_EQ(Printable(SettingsFileBytes(p)), Printable(settings));
-    EXPECT_FALSE(FileExists(dir + L"Kelvaro.ini.new"));
+    EXPECT_FALSE(FileIsThere(dir + L"Kelvaro.ini.new"));
 
     const std::wstring other = PrepareRunDirectory(o.runName + L"-other");
     WriteFileBytes(other + L"Kelvaro.ini.new", "[other]\r\nx=1\r\n");
@@ -307,7 +307,7 @@ TEST_F(SettingsFile, TheLoneNewFileOfACutOffSaveIsPutInPlace) {
     Program& q = Start(n);
     HWND shown = q.mainWindow();
     EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(shown) != 0; })) << "no settings: a first run";
-    EXPECT_FALSE(FileExists(q.settingsPath()));
+    EXPECT_FALSE(FileIsThere(q.settingsPath()));
 }
 
 TEST_F(SettingsFile, ADirectoryNamedLikeTheFileIsNoSettingsFile) {

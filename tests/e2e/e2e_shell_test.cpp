@@ -256,7 +256,7 @@ TEST_P(ShellFirstRun, ShowsTheRoundedWindowFadingInAndRegistersTheExeAsStarted) 
     // Nothing is saved until a field changes, ticks or not.
     const uint64_t sets = p.endpoint().SetCount();
     ASSERT_TRUE(WaitUntil([&] { return p.endpoint().SetCount() > sets; }, 2500ms)) << "no tick";
-    EXPECT_FALSE(FileExists(p.settingsPath()));
+    EXPECT_FALSE(FileIsThere(p.settingsPath()));
     ASSERT_TRUE(p.type(Control::编辑框_时, "7"));
     EXPECT_EQ(SettingsBytes({{texts::kKeyHour, "7"}, {texts::kKeyMinute, ""}, {texts::kKeySecond, ""},
                              {texts::kKeyTarget, "100"}}),

@@ -34,24 +34,6 @@ std::wstring LastErrorText(const wchar_t* what) {
     throw DriverError(ToGbk(what));
 }
 
-void RemoveTree(const std::wstring& dir) {
-    WIN32_FIND_DATAW fd;
-    win::ScopedFind find(::FindFirstFileW((dir + L"\\*").c_str(), &fd));
-    if (!find) return;
-    do {
-        std::wstring name = fd.cFileName;
-        if (name == L"." || name == L"..") continue;
-        std::wstring path = dir + L"\\" + name;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            RemoveTree(path);
-            ::RemoveDirectoryW(path.c_str());
-        } else {
-            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!::DeleteFileW(path.c_str())) Fail(LastErrorText((L"cannot delete " + path).c_str()));
-        }
-    } while (::FindNextFileW(find.get(), &fd));
-}
-
 // The environment of this process with the given variables added or replaced.
 std::wstring BuildEnvironment(const std::vector<std::pair<std::wstring, std::wstring>>& extra) {
     std::vector<std::wstring> vars;
@@ -146,24 +128,6 @@ bool WaitUntil(const std::function<bool()>& pred, Ms timeout, Ms every) {
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(every);
     }
-}
-
-std::string ToGbk(std::wstring_view text) {
-    if (text.empty()) return {};
-    int n = ::WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                  nullptr, nullptr);
-    std::string out(n, '\0');
-    ::WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                          nullptr, nullptr);
-    return out;
-}
-
-std::wstring FromGbk(std::string_view gbk) {
-    if (gbk.empty()) return {};
-    int n = ::MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-    std::wstring out(n, L'\0');
-    ::MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), out.data(), n);
-    return out;
 }
 
 std::string HexBytes(std::string_view bytes) {
@@ -321,31 +285,8 @@ bool PressButton(HWND box, int id) {
 
 // ---------------------------------------------------------------------------------------
 
-std::optional<std::string> ReadFileBytes(const std::wstring& path) {
-    win::ScopedFileHandle f(::CreateFileW(path.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    DWORD got = 0;
-    while (::ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-    return out;
-}
-
 void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
-    win::ScopedFileHandle f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f) Fail(LastErrorText((L"cannot create " + path).c_str()));
-    DWORD written = 0;
-    if (!::WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size())
-        Fail(LastErrorText((L"cannot write " + path).c_str()));
-}
-
-bool FileExists(const std::wstring& path) {
-    DWORD a = ::GetFileAttributesW(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+    if (!testsupport::WriteFileBytes(path, bytes)) Fail(LastErrorText((L"cannot write " + path).c_str()));
 }
 
 std::optional<RegistryValue> ReadRegistryValue(HKEY root, const char* key, const char* name) {
@@ -474,7 +415,7 @@ std::wstring WindowsPathOfExe(const char* unix) {
         path = L"Z:";
         for (const char* p = unix; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
     }
-    if (!FileExists(path)) Fail(L"the program is missing: " + path);
+    if (!FileIsThere(path)) Fail(L"the program is missing: " + path);
     return path;
 }
 
@@ -494,7 +435,10 @@ std::wstring PrepareRunDirectory(const std::wstring& name) {
     DWORD a = ::GetFileAttributesW(dir.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY))
         Fail(LastErrorText((L"cannot make " + dir).c_str()));
-    RemoveTree(dir);
+    if (const std::optional<testsupport::NotDeleted> left = testsupport::EmptyFolder(dir)) {
+        ::SetLastError(left->error);
+        Fail(LastErrorText((L"cannot delete " + left->path).c_str()));
+    }
     return dir + L"\\";
 }
 
@@ -508,7 +452,7 @@ Program::Program(const LaunchOptions& options) : dpi_(options.dpi) {
         runDir_ = PrepareRunDirectory(options.runName);
     }
     exePath_ = runDir_ + options.exeName;
-    if (!FileExists(exePath_)) {
+    if (!FileIsThere(exePath_)) {
         std::wstring source = options.exeSource.empty() ? ExeUnderTest() : options.exeSource;
         if (!::CopyFileW(source.c_str(), exePath_.c_str(), FALSE))
             Fail(LastErrorText((L"cannot copy " + source + L" to " + exePath_).c_str()));

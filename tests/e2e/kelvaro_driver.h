@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "endpoint_control.h"
+#include "test_files.h"
 #include "win/scoped.h"
 
 namespace kelvaro::e2e {
@@ -38,8 +39,8 @@ public:
 bool WaitUntil(const std::function<bool()>& pred, Ms timeout = kDefaultWait, Ms every = Ms{5});
 
 // Code page 936 conversions, independent of the system's ANSI code page.
-std::string ToGbk(std::wstring_view text);
-std::wstring FromGbk(std::string_view gbk);
+using testsupport::FromGbk;
+using testsupport::ToGbk;
 // "CA B1 A3 BA" for messages about byte strings.
 std::string HexBytes(std::string_view bytes);
 
@@ -150,9 +151,10 @@ bool PressButton(HWND box, int id);
 // ---------------------------------------------------------------------------------------
 // Files, registry, the instance event.
 
-std::optional<std::string> ReadFileBytes(const std::wstring& path);
+using testsupport::FileIsThere;
+using testsupport::ReadFileBytes;
+// Makes the file anew with the bytes, or fails the test (DriverError).
 void WriteFileBytes(const std::wstring& path, std::string_view bytes);
-bool FileExists(const std::wstring& path);
 
 struct RegistryValue {
     DWORD type = REG_NONE;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace kelvaro {
@@ -152,6 +153,35 @@ TEST(DecodeUtf8, ReplacesEachIllFormedPartByOneReplacementCharacter) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DecodeUtf8(c.bytes), c.text);
+    }
+}
+
+// Every well-formed UTF-16 text has its UTF-8 form, one that DecodeUtf8 reads back unchanged;
+// an unpaired surrogate has none.
+TEST(EncodeUtf8, GivesTheUtf8FormOfWellFormedUtf16Only) {
+    const struct {
+        const char* name;
+        std::wstring text;
+        std::optional<std::string> utf8;
+    } cases[] = {
+        {"empty", L"", ""},
+        {"ASCII and NUL", L"a=\0"s, "a=\0"s},
+        {"U+007F and U+0080, the last of one byte and the first of two", L"\x7F\x80", "\x7F\xC2\x80"},
+        {"U+07FF and U+0800", L"\x7FF\x800", "\xDF\xBF\xE0\xA0\x80"},
+        {"配置", L"\u914D\u7F6E", kUtf8Section},
+        {"U+FFFD and U+FFFF", L"\xFFFD\xFFFF", "\xEF\xBF\xBD\xEF\xBF\xBF"},
+        {"a surrogate pair, U+1F600", L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {"the first and the last pair", L"\xD800\xDC00\xDBFF\xDFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+        {"a lead surrogate at the end", L"a\xD83D", std::nullopt},
+        {"a lead surrogate before a character", L"\xD83D" L"a", std::nullopt},
+        {"two lead surrogates", L"\xD83D\xD83D\xDE00", std::nullopt},
+        {"a trail surrogate alone", L"\xDE00", std::nullopt},
+        {"a pair the wrong way round", L"\xDE00\xD83D", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EncodeUtf8(c.text), c.utf8);
+        if (c.utf8) EXPECT_EQ(DecodeUtf8(*c.utf8), c.text);
     }
 }
 

@@ -98,6 +98,26 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"lead bytes differing by 0x20", "\xC1\xA1", "\xE1\xA1", false},
         CompareCase{"other trail byte", BING, "\x95\x7c", false}));
 
+// Byte by byte, as UTF-8 is compared: every ASCII letter folds, wherever it stands, and nothing
+// else does. Where GBK would read a pair (a stray byte before a letter), the letter still folds.
+TEST(EqualsIgnoreAsciiCase, FoldsEveryAsciiLetterAndNothingElse) {
+    const CompareCase cases[] = {
+        {"letters of both cases", "Kelvaro.INI", "kELVARO.ini", true},
+        {"both empty", "", "", true},
+        {"prefix only", "ab", "a", false},
+        {"brackets are not letters", "a[", "A{", false},
+        {"at and backquote", "@", "`", false},
+        {"a letter after a byte GBK takes for a lead", "\xFF" "a", "\xFF" "A", true},
+        {"UTF-8 of 配, as it is", "\xE9\x85\x8D", "\xE9\x85\x8D", true},
+        {"high bytes differing by 0x20 do not fold", "\xC1", "\xE1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EqualsIgnoreAsciiCase(c.a, c.b), c.equal);
+        EXPECT_EQ(EqualsIgnoreAsciiCase(c.b, c.a), c.equal) << "swapped";
+    }
+}
+
 TEST(CutToBytes, KeepsTheFirstBytes) {
     EXPECT_EQ(CutToBytes("Kelvaro", 62), "Kelvaro");
     EXPECT_EQ(CutToBytes(std::string(62, 'x'), 62), std::string(62, 'x'));

@@ -176,7 +176,7 @@ TEST_F(EditBoxes, TypingLimitCountsGbkBytes) {
         {Control::当前, L"\u65F6\u65F6", shi, {shi}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(NameOf(c.field)) + " typed " + wintest::Gbk(c.typed));
+        SCOPED_TRACE(std::string(NameOf(c.field)) + " typed " + wintest::ToGbk(c.typed));
         const HWND edit = EditWindow(c.field);
         ASSERT_NE(edit, nullptr);
         window_.SetText(c.field, "");
@@ -244,7 +244,7 @@ TEST_F(EditBoxes, PasteKeepsFirstLineWithinLimit) {
         {Control::目标音量, {L"5\0" L"99\0", 5}, "5"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(NameOf(c.field)) + " pasted " + wintest::Gbk(c.clip));
+        SCOPED_TRACE(std::string(NameOf(c.field)) + " pasted " + wintest::ToGbk(c.clip));
         const HWND edit = EditWindow(c.field);
         ASSERT_TRUE(PutOnClipboard(edit, UnitsBlock(c.clip)));
         PasteOver(edit);

@@ -1,5 +1,5 @@
-// The settings file on the system's profile functions, and the four fields that load from it
-// and save to it, through a real main window.
+// The settings file: its reads and saves beside the system's profile functions, held and
+// refused saves, and saves of one file by several processes.
 #include <windows.h>
 #include <aclapi.h>
 
@@ -13,37 +13,20 @@
 #include <thread>
 #include <vector>
 
-#include "app/run_record.h"
-#include "app/schedule_fields.h"
 #include "settings/settings_file.h"
-#include "text/texts.h"
-#include "app/app_context.h"
-#include "ui/main_window.h"
-#include "ui/tray.h"
-#include "volume/volume_controller.h"
+#include "settings_file_support.h"
 #include "win/scoped.h"
 #include "win_support.h"
 
 namespace kelvaro {
 namespace {
 
-using ui::Control;
+using wintest::kHeader, wintest::kHour, wintest::kMinute, wintest::kSecond, wintest::kSection, wintest::kTarget;
+using wintest::Line, wintest::ReadSetting;
+using testsupport::HoldFile, testsupport::NamesIn;
 using wintest::TempFolder;
 
-// The file's names, as GBK bytes.
-const std::string kSection = "\xC5\xE4\xD6\xC3";                  // 配置
-const std::string kHour = "\xCA\xB1";                             // 时
-const std::string kMinute = "\xB7\xD6";                           // 分
-const std::string kSecond = "\xC3\xEB";                           // 秒
-const std::string kTarget = "\xC4\xBF\xB1\xEA\xD2\xF4\xC1\xBF";   // 目标音量
-const std::string kHeader = "[" + kSection + "]\r\n";
-
-std::string Line(const std::string& key, const std::string& value) { return key + "=" + value + "\r\n"; }
-
-// One key read, or written, by a settings file of its own: nothing held is kept between calls.
-std::string ReadSetting(const std::wstring& dir, const std::string& key) {
-    return SettingsFile(dir).Read({key}).values.at(0);
-}
+// One key written by a settings file of its own.
 void WriteSetting(const std::wstring& dir, const std::string& key, const std::string& value) {
     SettingsFile(dir).Save(key, value);
 }
@@ -84,7 +67,7 @@ TEST(FileExists, TellsFilesFromDirectoriesAndMissingEntries) {
         {base + L"\\\u914D\u7F6E\\\u8BBE.ini", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(wintest::Gbk(c.path));
+        SCOPED_TRACE(wintest::ToGbk(c.path));
         EXPECT_EQ(FileExists(c.path), c.exists);
     }
 }
@@ -175,27 +158,6 @@ TEST(SettingsFile, ReadsAFileWrittenByHand) {
     EXPECT_EQ(ReadSetting(dir, kTarget), "20");
 }
 
-// Names in a folder: what is in it besides the entries named.
-std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    win::ScopedFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!search) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (::FindNextFileW(search.get(), &found));
-    return names;
-}
-
-
-// The file opened for reading by this process as another program would hold it: with the
-// sharing given (0: none), so that a write, or also a read, of it is refused meanwhile.
-win::ScopedFileHandle Hold(const std::wstring& file, DWORD share) {
-    return win::ScopedFileHandle(
-        ::CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 // A write that cannot be made changes nothing and leaves no file of its own behind.
 TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
     TempFolder folder(L"write-fails");
@@ -207,13 +169,13 @@ TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
     WriteSetting(dir, kHour, "8");
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "a read-only file stays";
-    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
 
     {
         // Held open by someone who lets nobody read it: it cannot be read, so it is not replaced
         // by a file that would hold only the key written.
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         SettingsFile settings(dir);
         const SettingsRead read = settings.Read({kHour});
@@ -224,13 +186,13 @@ TEST(SettingsFile, AWriteThatCannotBeMadeLeavesEverythingAsItWas) {
         settings.RetryHeld();
     }
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "an unreadable file stays";
-    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
 
     ASSERT_TRUE(::DeleteFileW(file.c_str()));
     ASSERT_TRUE(::CreateDirectoryW(file.c_str(), nullptr));
     WriteSetting(dir, kHour, "8");
-    EXPECT_TRUE(EntriesOf(file).empty()) << "nothing is written into a directory of the file's name";
-    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_TRUE(NamesIn(file).empty()) << "nothing is written into a directory of the file's name";
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
 
     WriteSetting(folder / L"missing", kHour, "8");
     EXPECT_FALSE(wintest::FileIsThere(folder / L"missing")) << "no folder is made";
@@ -269,7 +231,7 @@ TEST(SettingsFile, ReportsSavesThatFailForGoodButNotHeldOnes) {
         }
         win::ScopedFileHandle held;
         if (c.heldWithSharing) {
-            held = Hold(file, *c.heldWithSharing);
+            held = HoldFile(file, *c.heldWithSharing);
             ASSERT_TRUE(held);
         }
         SettingsFile settings(dir);
@@ -295,15 +257,15 @@ TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
     SettingsFile settings(dir);
     {
-        win::ScopedFileHandle held = Hold(file, FILE_SHARE_READ);
+        win::ScopedFileHandle held = HoldFile(file, FILE_SHARE_READ);
         ASSERT_TRUE(held);
         settings.Save(kHour, "8");
         settings.RetryHeld();
         EXPECT_EQ(wintest::ReadFileBytes(file), original) << "read but not replaced while held";
-        EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+        EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
     }
     {
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         settings.Save(kTarget, "20");
         settings.RetryHeld();
@@ -312,7 +274,7 @@ TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
     EXPECT_TRUE(settings.HasHeldSave());
     settings.RetryHeld();
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30") + Line(kTarget, "20"));
-    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
     EXPECT_FALSE(settings.HasHeldSave());
 
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
@@ -330,7 +292,7 @@ TEST(SettingsFile, AHeldWriteIsKeptHoweverLongTheFileIsHeld) {
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
     SettingsFile settings(dir);
     {
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         settings.Save(kMinute, "45");
         const std::uint64_t start = ::GetTickCount64();
@@ -345,7 +307,7 @@ TEST(SettingsFile, AHeldWriteIsKeptHoweverLongTheFileIsHeld) {
     EXPECT_FALSE(settings.HasHeldSave());
 
     {
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         settings.Save(kHour, "9");
     }
@@ -366,7 +328,7 @@ TEST(SettingsFile, EmptyValuesOfAFileThatCouldNotBeReadAreNeverWrittenToIt) {
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
     SettingsFile settings(dir);
     {
-        win::ScopedFileHandle held = Hold(file, 0);
+        win::ScopedFileHandle held = HoldFile(file, 0);
         ASSERT_TRUE(held);
         const DWORD start = ::GetTickCount();
         const SettingsRead read = settings.Read({kHour, kTarget});
@@ -402,13 +364,13 @@ TEST(SettingsFile, AWriteReplacesTheFileAndKeepsTheRestOfIt) {
     EXPECT_EQ(wintest::ReadFileBytes(file),
               "; kept\r\n[other]\r\nx = 1\r\n\r\n" + kHeader + Line(kHour, "7") + Line(kTarget, "20") + "\r\n[last]\r\n");
     EXPECT_NE(::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-    EXPECT_EQ(EntriesOf(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
 }
 
 // Folders whose names have characters outside the system's ANSI code page, or outside GBK.
 TEST(SettingsFile, AnyFolderNameHoldsItsSettings) {
     for (const wchar_t* name : {L"probe-plain", L"probe-\u914D\u7F6E", L"probe-Bj\u00F6rn", L"probe-Jos\u00E9"}) {
-        SCOPED_TRACE(wintest::Gbk(name));
+        SCOPED_TRACE(wintest::ToGbk(name));
         TempFolder folder(name);
         EXPECT_FALSE(SettingsFileExists(folder.Path()));
         WriteSetting(folder.Path(), kHour, "7");
@@ -433,9 +395,9 @@ struct ProfileStep {
 std::string SystemRead(const std::string& path, const std::string& key, bool unicode = false) {
     if (unicode) {
         std::vector<wchar_t> buffer(10240, L'\0');
-        const DWORD n = ::GetPrivateProfileStringW(wintest::Wide(kSection).c_str(), wintest::Wide(key).c_str(), L"",
-                                                   buffer.data(), 10240, wintest::Wide(path).c_str());
-        return wintest::Gbk(std::wstring_view(buffer.data(), n < 10240 ? n : 0));
+        const DWORD n = ::GetPrivateProfileStringW(wintest::FromGbk(kSection).c_str(), wintest::FromGbk(key).c_str(), L"",
+                                                   buffer.data(), 10240, wintest::FromGbk(path).c_str());
+        return wintest::ToGbk(std::wstring_view(buffer.data(), n < 10240 ? n : 0));
     }
     std::vector<char> buffer(10240, '\0');
     const DWORD n = ::GetPrivateProfileStringA(kSection.c_str(), key.c_str(), "", buffer.data(), 10240, path.c_str());
@@ -443,8 +405,8 @@ std::string SystemRead(const std::string& path, const std::string& key, bool uni
 }
 void SystemWrite(const std::string& path, const std::string& key, const std::string& value, bool unicode = false) {
     if (unicode) {
-        ::WritePrivateProfileStringW(wintest::Wide(kSection).c_str(), wintest::Wide(key).c_str(),
-                                     wintest::Wide(value).c_str(), wintest::Wide(path).c_str());
+        ::WritePrivateProfileStringW(wintest::FromGbk(kSection).c_str(), wintest::FromGbk(key).c_str(),
+                                     wintest::FromGbk(value).c_str(), wintest::FromGbk(path).c_str());
         return;
     }
     ::WritePrivateProfileStringA(kSection.c_str(), key.c_str(), value.c_str(), path.c_str());
@@ -453,7 +415,7 @@ void SystemWrite(const std::string& path, const std::string& key, const std::str
 // GBK text as a UTF-16 file: its mark, then the text little-endian.
 std::string Utf16File(const std::string& gbk) {
     std::string out = "\xFF\xFE";
-    for (const wchar_t unit : wintest::Wide(gbk)) {
+    for (const wchar_t unit : wintest::FromGbk(gbk)) {
         out += static_cast<char>(static_cast<unsigned>(unit) & 0xFF);
         out += static_cast<char>(static_cast<unsigned>(unit) >> 8);
     }
@@ -493,7 +455,7 @@ TEST(SettingsFile, ReadsWhatTheSystemsProfileFunctionsRead) {
         const std::string path = folder.GbkPath() + "\\Kelvaro.ini";
         EXPECT_EQ(ReadSetting(folder.Path(), kHour), f.hour);
         for (const std::string* key : {&kHour, &kMinute, &kSecond, &kTarget}) {
-            SCOPED_TRACE(wintest::Gbk(wintest::Wide(*key)));
+            SCOPED_TRACE(wintest::ToGbk(wintest::FromGbk(*key)));
             const std::string system = SystemRead(path, *key, f.unicode);
             EXPECT_EQ(ReadSetting(folder.Path(), *key), system);
         }
@@ -508,7 +470,7 @@ TEST(SettingsFile, ReadsAndKeepsFilesInTheFormTheyWereFoundIn) {
     const std::string gbkComment = "; \xB6\xA8\xCA\xB1\r\n";  // ; 定时 in GBK
     const std::string gbkBody = gbkComment + kHeader + Line(kHour, "7");
     const auto utf8 = [](const std::string& gbk) {
-        const std::wstring wide = wintest::Wide(gbk);
+        const std::wstring wide = wintest::FromGbk(gbk);
         std::string out(wide.size() * 3, '\0');
         out.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                                              out.data(), static_cast<int>(out.size()), nullptr,
@@ -517,7 +479,7 @@ TEST(SettingsFile, ReadsAndKeepsFilesInTheFormTheyWereFoundIn) {
     };
     const auto utf16 = [](const std::string& gbk, bool bigEndian) {
         std::string out;
-        for (const wchar_t unit : wintest::Wide(gbk)) {
+        for (const wchar_t unit : wintest::FromGbk(gbk)) {
             const char high = static_cast<char>(static_cast<unsigned>(unit) >> 8);
             const char low = static_cast<char>(static_cast<unsigned>(unit) & 0xFF);
             out += bigEndian ? high : low;
@@ -698,7 +660,7 @@ TEST(SaveLock, TwoProcessesSavingOneFileAtOnceLoseNothing) {
             if (++lost <= 5) ADD_FAILURE() << keys[i] << " reads '" << read.values[i] << "'";
         }
     EXPECT_EQ(lost, 0) << "saves lost";
-    EXPECT_EQ(EntriesOf(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
 
     // The saves did meet: the keys stand in the file in the order they were first saved, and
     // the two processes' keys take turns in it.
@@ -767,7 +729,7 @@ TEST(SaveLock, ASaveWaitsForAnothersAndIsHeldWhenItLastsTooLong) {
         EXPECT_LT(waited, 2000u);
         EXPECT_TRUE(settings.HasHeldSave());
         EXPECT_EQ(wintest::ReadFileBytes(file), original) << "written while another saved";
-        EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+        EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
         // The tick's tries do not wait for it, again and again: the window stays responsive.
         const ULONGLONG retried = ::GetTickCount64();
         settings.RetryHeld();
@@ -820,7 +782,7 @@ TEST(SaveLock, ASaveAfterAnInstanceDiedInItsSaveTakesTheLockAndWhatItLeft) {
     settings.Save(kMinute, "45");
     EXPECT_FALSE(settings.HasHeldSave());
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
-    EXPECT_EQ(EntriesOf(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
 
     // And it let the lock go: another thread takes it at once.
     LockHolder next(file, 0);
@@ -843,9 +805,9 @@ TEST(SaveLock, TwoSpellingsOfOnePathMeetOtherFilesDoNot) {
         std::wstring(shortFolder) + L"\\Kelvaro.ini",
     };
     const std::wstring name = SaveLockNameOf(file);
-    for (const std::wstring& s : spellings) EXPECT_EQ(SaveLockNameOf(s), name) << wintest::Gbk(s);
+    for (const std::wstring& s : spellings) EXPECT_EQ(SaveLockNameOf(s), name) << wintest::ToGbk(s);
     for (const std::wstring& other : {folder / L"Other\\Kelvaro.ini", file + L".new", folder / L"Kelvaro.ini"})
-        EXPECT_NE(SaveLockNameOf(other), name) << wintest::Gbk(other);
+        EXPECT_NE(SaveLockNameOf(other), name) << wintest::ToGbk(other);
 }
 
 // Any signed-in user's instance may open the lock to wait on it and let it go (two users of
@@ -903,7 +865,7 @@ public:
     bool removed() const { return removed_; }
 
 private:
-    FileCalls& system_ = SystemFileCalls();
+    SystemFileCalls system_;
     bool removed_ = false;
 };
 
@@ -920,265 +882,10 @@ TEST(SettingsFile, ASaveWhoseNewFileVanishedBeforeItsRenameLandsAtTheNextTry) {
     ASSERT_TRUE(calls.removed());
     EXPECT_TRUE(settings.HasHeldSave()) << "the save was dropped";
     EXPECT_EQ(wintest::ReadFileBytes(file), original);
-    EXPECT_EQ(EntriesOf(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
     settings.RetryHeld();
     EXPECT_FALSE(settings.HasHeldSave());
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30"));
-}
-
-// ---- The four fields, on a real main window ----
-
-// The program's routing of the four fields' changes to SaveField, and nothing else.
-class FieldEvents : public wintest::RecordingEvents {
-public:
-    AppContext* app = nullptr;
-    void OnTextChanged(Control field) override {
-        RecordingEvents::OnTextChanged(field);
-        if (app && field != Control::当前) SaveField(*app, field);
-    }
-};
-
-class Fields : public ::testing::Test {
-protected:
-    void SetUp() override {
-        events_.window = &window_;
-        events_.app = &app_;
-        ASSERT_EQ(window_.Create(wintest::Module(), events_), ui::CreateResult::Running);
-        events_.Clear();
-    }
-    void UseFolder(const std::wstring& tag) {
-        folder_ = std::make_unique<TempFolder>(tag);
-        UseRunDirectory(folder_->Path());
-    }
-    void UseRunDirectory(const std::wstring& dir) {
-        app_.runDirectory = dir;
-        app_.settings = SettingsFile(dir);
-    }
-    // A folder whose settings file exists already, as after the first change.
-    void UseFolderWithFile(const std::wstring& tag, const std::string& bytes = "") {
-        UseFolder(tag);
-        ASSERT_TRUE(wintest::WriteFileBytes(*folder_ / L"Kelvaro.ini", bytes));
-    }
-    std::string FourFields(const std::string& hour, const std::string& minute, const std::string& second,
-                           const std::string& target) const {
-        return kHeader + Line(kHour, hour) + Line(kMinute, minute) + Line(kSecond, second) + Line(kTarget, target);
-    }
-    std::string FileBytes() const { return wintest::ReadFileBytes(*folder_ / L"Kelvaro.ini"); }
-
-    FieldEvents events_;
-    ui::MainWindow window_;
-    VolumeController volume_;  // not used by these handlers
-    ui::TrayIcon tray_;
-    AppContext app_{window_, volume_, tray_, L"", L"Kelvaro.exe", nullptr};
-    std::unique_ptr<TempFolder> folder_;
-};
-
-TEST_F(Fields, SaveFieldBoundsFromAboveAndSavesWhatTheFieldShows) {
-    struct Case {
-        Control field;
-        const std::string* key;
-        std::string typed;
-        std::string shown;  // the field's text, also the value saved
-        size_t runs;        // handler runs: 2 when the text was replaced
-    };
-    const Case cases[] = {
-        {Control::编辑框_时, &kHour, "24", "23", 2},
-        {Control::编辑框_时, &kHour, "23", "23", 1},
-        {Control::编辑框_时, &kHour, "-1", "-1", 1},
-        {Control::编辑框_时, &kHour, "4294967297", "4294967297", 1},  // reads as 1
-        {Control::编辑框_时, &kHour, "4294967320", "23", 2},          // reads as 24
-        {Control::编辑框_分, &kMinute, "60", "59", 2},
-        {Control::编辑框_分, &kMinute, "59", "59", 1},
-        {Control::编辑框_分, &kMinute, "99", "59", 2},
-        {Control::编辑框_分, &kMinute, "ab", "ab", 1},
-        {Control::编辑框_分, &kMinute, "07", "07", 1},
-        {Control::编辑框_分, &kMinute, "\xA3\xB1\xA3\xB5", "\xA3\xB1\xA3\xB5", 1},  // full-width 15
-        {Control::编辑框_分, &kMinute, "\xA3\xB6\xA3\xB0", "59", 2},                // full-width 60
-        {Control::编辑框_秒, &kSecond, "60", "59", 2},
-        {Control::编辑框_秒, &kSecond, "7x", "7x", 1},
-        {Control::编辑框_秒, &kSecond, "+5", "+5", 1},
-        {Control::目标音量, &kTarget, "101", "100", 2},
-        {Control::目标音量, &kTarget, "100", "100", 1},
-        {Control::目标音量, &kTarget, "999", "100", 2},
-        {Control::目标音量, &kTarget, "-99", "-99", 1},
-        {Control::目标音量, &kTarget, "", "", 1},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE("typed \"" + c.typed + "\" into the field of key " + *c.key);
-        UseFolderWithFile(L"save-" + std::to_wstring(++n));
-        events_.Clear();
-        window_.SetText(c.field, c.typed);
-        EXPECT_EQ(window_.Text(c.field), c.shown);
-        EXPECT_EQ(events_.TextsOf(c.field).size(), c.runs);
-        EXPECT_EQ(FileBytes(), kHeader + Line(*c.key, c.shown));
-    }
-}
-
-TEST_F(Fields, SettingTheSameTextSavesAgain) {
-    UseFolderWithFile(L"same");
-    window_.SetText(Control::编辑框_秒, "5");
-    ASSERT_EQ(FileBytes(), kHeader + Line(kSecond, "5"));
-    ASSERT_TRUE(wintest::WriteFileBytes(*folder_ / L"Kelvaro.ini", kHeader + Line(kSecond, "9")));
-    window_.SetText(Control::编辑框_秒, "5");
-    EXPECT_EQ(FileBytes(), kHeader + Line(kSecond, "5"));
-}
-
-TEST_F(Fields, TypingTwoThenFourSavesEachKeystroke) {
-    UseFolder(L"typing");
-    const HWND hour = wintest::ControlWindow(window_, Control::编辑框_时);
-    ASSERT_NE(hour, nullptr);
-    wintest::Type(hour, L"2");
-    EXPECT_EQ(FileBytes(), FourFields("2", "", "", "100")) << "the first key makes the file with all four";
-    wintest::Type(hour, L"4");
-    EXPECT_EQ(window_.Text(Control::编辑框_时), "23");
-    EXPECT_EQ(FileBytes(), FourFields("23", "", "", "100"));
-    // Where the caret stands after a replacement is open: select everything, then delete it.
-    ::SendMessageW(hour, EM_SETSEL, 0, -1);
-    wintest::Type(hour, L"\b");
-    EXPECT_EQ(window_.Text(Control::编辑框_时), "");
-    EXPECT_EQ(FileBytes(), FourFields("", "", "", "100")) << "clearing saves an empty value";
-}
-
-// The change that makes the settings file writes the four fields as they stand, in the order
-// 时, 分, 秒, 目标音量, the changed one with its bounded text; later changes write their own key.
-TEST_F(Fields, TheChangeThatMakesTheFileWritesAllFourAsTheyStand) {
-    struct Case {
-        const char* what;
-        Control field;
-        std::string text;
-        std::string file;
-    };
-    const Case cases[] = {
-        {"the hour, the target left at 100", Control::编辑框_时, "7", FourFields("7", "", "", "100")},
-        {"the second", Control::编辑框_秒, "0", FourFields("", "", "0", "100")},
-        {"the target, bounded", Control::目标音量, "150", FourFields("", "", "", "100")},
-        {"the target emptied", Control::目标音量, "", FourFields("", "", "", "")},
-        {"the minute, bounded", Control::编辑框_分, "75", FourFields("", "59", "", "100")},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // The fields as the form shows them, set while there is no folder to write to.
-        UseFolder(L"creates-" + std::to_wstring(++n));
-        UseRunDirectory(folder_->Path() + L"\\missing");
-        for (const Control f : {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒}) window_.SetText(f, "");
-        window_.SetText(Control::目标音量, "100");
-        UseRunDirectory(folder_->Path());
-        ASSERT_FALSE(wintest::FileIsThere(*folder_ / L"Kelvaro.ini"));
-        window_.SetText(c.field, c.text);
-        EXPECT_EQ(FileBytes(), c.file);
-    }
-
-    // With the file there, a change writes its own key alone: a file written by hand without the
-    // target stays without it.
-    UseFolderWithFile(L"creates-later", kHeader + Line(kHour, "7"));
-    window_.SetText(Control::编辑框_分, "5");
-    EXPECT_EQ(FileBytes(), kHeader + Line(kHour, "7") + Line(kMinute, "5"));
-}
-
-TEST_F(Fields, LoadingAnEmptyFileEmptiesAllFourAndWritesTheKeysInOrder) {
-    UseFolder(L"load-empty");
-    ASSERT_TRUE(wintest::WriteFileBytes(*folder_ / L"Kelvaro.ini", ""));
-    LoadSettings(app_);
-    for (const Control f : {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒, Control::目标音量})
-        EXPECT_EQ(window_.Text(f), "");
-    EXPECT_EQ(FileBytes(), kHeader + Line(kHour, "") + Line(kMinute, "") + Line(kSecond, "") + Line(kTarget, ""));
-    std::vector<Control> order;
-    for (const auto& e : events_.texts) order.push_back(e.field);
-    EXPECT_EQ(order, (std::vector<Control>{Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒, Control::目标音量}));
-    EXPECT_EQ(window_.Text(Control::当前), "100") << "the current-volume field is not a setting";
-}
-
-TEST_F(Fields, LoadingBoundsValuesInFieldsAndFile) {
-    UseFolder(L"load-bounds");
-    ASSERT_TRUE(wintest::WriteFileBytes(*folder_ / L"Kelvaro.ini", kHeader + Line(kHour, "30") + Line(kTarget, "150")));
-    LoadSettings(app_);
-    EXPECT_EQ(window_.Text(Control::编辑框_时), "23");
-    EXPECT_EQ(window_.Text(Control::编辑框_分), "");
-    EXPECT_EQ(window_.Text(Control::编辑框_秒), "");
-    EXPECT_EQ(window_.Text(Control::目标音量), "100");
-    const std::wstring dir = app_.runDirectory;
-    EXPECT_EQ(ReadSetting(dir, kHour), "23");
-    EXPECT_EQ(ReadSetting(dir, kTarget), "100");
-    const std::string bytes = FileBytes();
-    EXPECT_NE(bytes.find(Line(kHour, "23")), std::string::npos) << bytes;
-    EXPECT_NE(bytes.find(Line(kTarget, "100")), std::string::npos) << bytes;
-    EXPECT_NE(bytes.find(Line(kMinute, "")), std::string::npos) << bytes;
-    EXPECT_NE(bytes.find(Line(kSecond, "")), std::string::npos) << bytes;
-    std::vector<Control> order;
-    for (const auto& e : events_.texts) order.push_back(e.field);
-    EXPECT_EQ(order, (std::vector<Control>{Control::编辑框_时, Control::编辑框_时, Control::编辑框_分,
-                                           Control::编辑框_秒, Control::目标音量, Control::目标音量}))
-        << "a replaced value runs its handler once more, nested, before the next key is read";
-}
-
-// A loading that could not read the file (held past its short wait) shows the fields empty and
-// runs none of their handlers: nothing of it is saved, not even once the file is free again a
-// moment later, before a handler would have written.
-TEST_F(Fields, LoadingAFileThatCouldNotBeReadShowsEmptyFieldsAndSavesNothing) {
-    const std::string original = kHeader + Line(kHour, "7") + Line(kTarget, "20");
-    UseFolderWithFile(L"load-held", original);
-    {
-        win::ScopedFileHandle held = Hold(*folder_ / L"Kelvaro.ini", 0);
-        ASSERT_TRUE(held);
-        LoadSettings(app_);
-    }
-    for (const Control f : {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒, Control::目标音量})
-        EXPECT_EQ(window_.Text(f), "");
-    EXPECT_TRUE(events_.texts.empty()) << "a field's handler ran for a value that was never read";
-    EXPECT_FALSE(app_.settings.HasHeldSave());
-    app_.settings.RetryHeld();
-    EXPECT_EQ(FileBytes(), original);
-}
-
-TEST_F(Fields, LoadingKeepsOddTextsAndAddsAMissingKeyEmpty) {
-    UseFolder(L"load-missing");
-    const std::string original = kHeader + Line(kHour, "4294967297") + Line(kMinute, "\xA3\xB1\xA3\xB5") +
-                                 Line(kSecond, "abc");
-    ASSERT_TRUE(wintest::WriteFileBytes(*folder_ / L"Kelvaro.ini", original));
-    LoadSettings(app_);
-    EXPECT_EQ(window_.Text(Control::编辑框_时), "4294967297");
-    EXPECT_EQ(window_.Text(Control::编辑框_分), "\xA3\xB1\xA3\xB5");
-    EXPECT_EQ(window_.Text(Control::编辑框_秒), "abc");
-    EXPECT_EQ(window_.Text(Control::目标音量), "") << "a missing target empties the field, not 100";
-    EXPECT_EQ(FileBytes(), original + Line(kTarget, ""));
-}
-
-// An edit that another process kept from the file is tried once more as the program ends
-// (the close question's Yes, the end of the session): with the file free by then, it lands.
-// Before the start has recorded the run, ending writes no record.
-TEST_F(Fields, AHeldEditIsTriedOnceMoreAtTheEnd) {
-    UseFolderWithFile(L"held-at-end", FourFields("7", "30", "0", "20"));
-    const std::wstring file = *folder_ / L"Kelvaro.ini";
-    SaveRunRecord(app_);
-    EXPECT_EQ(FileBytes(), FourFields("7", "30", "0", "20")) << "no run recorded yet: nothing written";
-    {
-        win::ScopedFileHandle held = Hold(file, 0);
-        ASSERT_TRUE(held);
-        window_.SetText(Control::编辑框_分, "45");
-    }
-    EXPECT_EQ(FileBytes(), FourFields("7", "30", "0", "20"));
-    SaveRunRecord(app_);
-    EXPECT_EQ(FileBytes(), FourFields("7", "45", "0", "20"));
-    EXPECT_FALSE(app_.settings.HasHeldSave());
-}
-
-// Once the start has recorded the run, every save of a field writes the record beside the
-// settings, in a section of its own after them; the user's lines stay as they were.
-TEST_F(Fields, EverySaveRecordsTheRunBesideTheSettings) {
-    UseFolderWithFile(L"record", "; mine\r\n" + FourFields("7", "30", "0", "20"));
-    StartRunRecord(app_);
-    window_.SetText(Control::目标音量, "35");
-    const std::string bytes = FileBytes();
-    const std::string settings = "; mine\r\n" + FourFields("7", "30", "0", "35");
-    ASSERT_EQ(bytes.substr(0, settings.size()), settings);
-    const std::string record = bytes.substr(settings.size());
-    const std::string header = std::string("[") + texts::kRecordSection + "]\r\n" + texts::kKeyLastRun + "=";
-    ASSERT_EQ(record.substr(0, header.size()), header) << record;
-    const std::string when = record.substr(header.size(), record.size() - header.size() - 2);
-    EXPECT_TRUE(LocalSecondsOfText(when).has_value()) << when;
-    EXPECT_EQ(record.substr(record.size() - 2), "\r\n");
 }
 
 }  // namespace

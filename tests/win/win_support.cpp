@@ -82,25 +82,6 @@ void Type(HWND edit, std::wstring_view chars, bool post) {
     }
 }
 
-std::string Gbk(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int n = ::WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                        nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        ::WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                              nullptr);
-    return out;
-}
-
-std::wstring Wide(std::string_view gbk) {
-    if (gbk.empty()) return {};
-    const int n = ::MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) ::MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), out.data(), n);
-    return out;
-}
-
 TempFolder::TempFolder(std::wstring_view tag) {
     wchar_t temp[MAX_PATH + 1] = {};
     const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
@@ -112,49 +93,5 @@ TempFolder::TempFolder(std::wstring_view tag) {
 }
 
 TempFolder::~TempFolder() { RemoveTree(path_); }
-
-void RemoveTree(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        WIN32_FIND_DATAW found;
-        std::vector<std::wstring> names;
-        {
-            win::ScopedFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
-            if (search) {
-                do {
-                    const std::wstring name = found.cFileName;
-                    if (name != L"." && name != L"..") names.push_back(name);
-                } while (::FindNextFileW(search.get(), &found));
-            }
-        }
-        for (const std::wstring& name : names) RemoveTree(path + L"\\" + name);
-        ::RemoveDirectoryW(path.c_str());
-    } else {
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(path.c_str());
-    }
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-    win::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return {};
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-    return bytes;
-}
-
-bool WriteFileBytes(const std::wstring& path, std::string_view bytes) {
-    win::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
-bool FileIsThere(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace kelvaro::wintest

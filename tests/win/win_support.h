@@ -1,6 +1,6 @@
 // What the in-process window tests share: a message pump with a time limit, a recorder of the
-// main window's events and a main window that reports to one, private temporary folders and
-// raw file access.
+// main window's events and a main window that reports to one, and private temporary folders;
+// with the file and text helpers the e2e driver shares (tests/support/test_files.h).
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "test_files.h"
 #include "ui/form.h"
 #include "ui/main_window.h"
 
@@ -102,9 +103,8 @@ HWND ControlWindow(const ui::MainWindow& window, ui::Control control);
 // Sends (or posts, then dispatches) WM_CHAR for each character, as typing does.
 void Type(HWND edit, std::wstring_view chars, bool post = false);
 
-// UTF-16 to code page 936 bytes, and back.
-std::string Gbk(std::wstring_view text);
-std::wstring Wide(std::string_view gbk);
+using testsupport::FromGbk;
+using testsupport::ToGbk;
 
 // A folder of its own under the temporary folder (named after the process id and a tag),
 // removed with everything in it at the end.
@@ -116,18 +116,20 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::wstring& Path() const { return path_; }
-    std::string GbkPath() const { return Gbk(path_); }
+    std::string GbkPath() const { return ToGbk(path_); }
     std::wstring operator/(std::wstring_view name) const { return path_ + L"\\" + std::wstring(name); }
 
 private:
     std::wstring path_;
 };
 
-void RemoveTree(const std::wstring& path);
+using testsupport::FileIsThere;
+using testsupport::RemoveTree;
+using testsupport::WriteFileBytes;
 
 // The whole file as bytes; empty when it cannot be read.
-std::string ReadFileBytes(const std::wstring& path);
-bool WriteFileBytes(const std::wstring& path, std::string_view bytes);
-bool FileIsThere(const std::wstring& path);
+inline std::string ReadFileBytes(const std::wstring& path) {
+    return testsupport::ReadFileBytes(path).value_or(std::string());
+}
 
 }  // namespace kelvaro::wintest
