@@ -41,11 +41,8 @@ void OnTrayEvent(AppContext& app) {
 
 void RestoreFromTray(AppContext& app) {
     MainWindow& w = app.window;
-    w.SetWindowState(WindowState::RestoredAndCentred);  // hidden: only recorded
-    CentreWindow(w);
-    FadeInWindow(w);
-    w.SetVisible(true);
-    w.SetWindowState(WindowState::RestoredAndCentred);  // restores a minimized window
+    ShowFromHidden(w);
+    w.SetWindowState(WindowState::RestoredAndCentred);  // restores a window minimized to the tray
     CentreWindow(w);
     RefreshCurrentVolume(app);
 }
