@@ -38,7 +38,7 @@ public:
 };
 
 // A shell that takes every icon.
-BOOL WINAPI TakingShell(DWORD, NOTIFYICONDATAA*) { return TRUE; }
+BOOL WINAPI TakingShell(DWORD, NOTIFYICONDATAW*) { return TRUE; }
 
 // The program's handlers of the close button and the tray icon.
 class ShellHandlers : public wintest::RecordingEvents {
