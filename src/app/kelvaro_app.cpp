@@ -85,8 +85,8 @@ void KelvaroApp::OnTick() {
         app_.settings.RetryHeld();
     });
 }
-void KelvaroApp::OnTrayEvent(int32_t) {
-    Guarded(app_, WhileEnding::Skip, [&] { kelvaro::OnTrayEvent(app_); });
+void KelvaroApp::OnTrayEvent(int32_t kind) {
+    Guarded(app_, WhileEnding::Skip, [&] { kelvaro::OnTrayEvent(app_, kind); });
 }
 void KelvaroApp::OnShown() {
     Guarded(app_, WhileEnding::Skip, [&] { RefreshCurrentVolume(app_); });

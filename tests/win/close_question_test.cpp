@@ -53,8 +53,8 @@ public:
         ++closeRequests;
         OnCloseClicked(*app);
     }
-    void OnTrayEvent(int32_t) override {
-        if (app) kelvaro::OnTrayEvent(*app);
+    void OnTrayEvent(int32_t kind) override {
+        if (app) kelvaro::OnTrayEvent(*app, kind);
     }
 };
 
@@ -140,7 +140,7 @@ TEST_F(CloseQuestion, ATrayClickAndAnotherCloseMeanwhileAskNothingMoreAndNoLeave
     EXPECT_FALSE(::IsWindowVisible(main));
     EXPECT_FALSE(::IsIconic(main)) << "No left a minimized window, which has no taskbar button";
     EXPECT_TRUE(tray_.Shown()) << "no way back to the window";
-    kelvaro::OnTrayEvent(app_);
+    kelvaro::OnTrayEvent(app_, kTrayLeftClick);
     EXPECT_TRUE(::IsWindowVisible(main));
     EXPECT_FALSE(::IsIconic(main));
     EXPECT_EQ(ShownState(window_.Handle()), wintest::Shown::Normal);
