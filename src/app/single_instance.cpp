@@ -7,6 +7,22 @@
 #include "win/window_search.h"
 
 namespace kelvaro {
+namespace {
+
+// Brings the main window of the instance that runs in this logon session forward when it is
+// shown: a visible top-level window of the main window's class on this thread's desktop, of
+// another process, so also that of a copy of the program under another file name, and never
+// that of another user signed in beside. An instance hidden in the tray is left there.
+void BringRunningInstanceForward() {
+    // This start's own main window is of the class too, still hidden.
+    const HWND running = win::FindVisibleWindowOfClass(ui::kMainWindowClass, ::GetCurrentProcessId());
+    if (!running) return;  // that instance runs hidden in the tray: it stays there
+    if (!::IsWindowVisible(running)) win::ShowNotTopmost(running);
+    if (::IsIconic(running)) ::OpenIcon(running);
+    win::ForceActivate(running);
+}
+
+}  // namespace
 
 bool EnsureSingleInstance(AppContext& app, const char* eventName) {
     // Create-or-open in one step: of any number of instances started at once exactly one
@@ -24,15 +40,6 @@ bool EnsureSingleInstance(AppContext& app, const char* eventName) {
                   MB_ICONINFORMATION | MB_OK | MB_TASKMODAL);
     BringRunningInstanceForward();
     return false;
-}
-
-void BringRunningInstanceForward() {
-    // This start's own main window is of the class too, still hidden.
-    const HWND running = win::FindVisibleWindowOfClass(ui::kMainWindowClass, ::GetCurrentProcessId());
-    if (!running) return;  // that instance runs hidden in the tray: it stays there
-    if (!::IsWindowVisible(running)) win::ShowNotTopmost(running);
-    if (::IsIconic(running)) ::OpenIcon(running);
-    win::ForceActivate(running);
 }
 
 }  // namespace kelvaro

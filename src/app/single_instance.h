@@ -16,10 +16,4 @@ namespace kelvaro {
 // another style, no activation, a routine called first) have no code here.
 bool EnsureSingleInstance(AppContext& app, const char* eventName);
 
-// Brings the main window of the instance that runs in this logon session forward when it is
-// shown: a visible top-level window of the main window's class on this thread's desktop, of
-// another process, so also that of a copy of the program under another file name, and never
-// that of another user signed in beside. An instance hidden in the tray is left there.
-void BringRunningInstanceForward();
-
 }  // namespace kelvaro

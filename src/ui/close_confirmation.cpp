@@ -2,6 +2,7 @@
 
 #include "text/codepage.h"
 #include "text/texts.h"
+#include "ui/centring_rules.h"
 #include "win/scoped.h"
 
 namespace kelvaro::ui {
@@ -9,6 +10,12 @@ namespace {
 
 constexpr wchar_t kHookProperty[] = L"SetMessageBoxHook_hHook";
 constexpr UINT kQuestionFlags = MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL;  // 0x2024
+
+WindowBounds GetWindowBounds(HWND window) {
+    RECT rc{};
+    ::GetWindowRect(window, &rc);
+    return WindowBounds{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
+}
 
 // The centring of the question's box, for as long as the question is up (GUI thread only):
 // it owns the one-shot hook, whose handle the window carries as the property kHookProperty
@@ -105,12 +112,6 @@ bool AskToEnd(HWND window) {
     const int answer = ::MessageBoxW(window, ToUtf16(texts::kCloseQuestion).c_str(),
                                      ToUtf16(texts::kCloseTitle).c_str(), kQuestionFlags);
     return answer == IDYES;
-}
-
-WindowBounds GetWindowBounds(HWND window) {
-    RECT rc{};
-    ::GetWindowRect(window, &rc);
-    return WindowBounds{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
 }
 
 }  // namespace kelvaro::ui
