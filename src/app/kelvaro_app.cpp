@@ -5,6 +5,7 @@
 #include "app/schedule_fields.h"
 #include "app/schedule_tick.h"
 #include "app/homepage.h"
+#include "app/homepage_button.h"
 #include "app/run_record.h"
 #include "app/saves_fail_notice.h"
 #include "app/shutdown.h"
@@ -71,7 +72,7 @@ void KelvaroApp::OnClicked(Control button) {
         switch (button) {
         case Control::关闭: OnCloseClicked(app_); break;
         case Control::最小化: MinimizeToTray(app_); break;
-        case Control::homepage_button: ui::OpenHomepage(kHomepage, app_.runDirectory); break;
+        case Control::homepage_button: OpenHomepage(kHomepage, app_.runDirectory); break;
         default: break;
         }
     });
@@ -84,8 +85,8 @@ void KelvaroApp::OnTick() {
         app_.settings.RetryHeld();
     });
 }
-void KelvaroApp::OnTrayEvent(int32_t) {
-    Guarded(app_, WhileEnding::Skip, [&] { kelvaro::OnTrayEvent(app_); });
+void KelvaroApp::OnTrayEvent(int32_t kind) {
+    Guarded(app_, WhileEnding::Skip, [&] { kelvaro::OnTrayEvent(app_, kind); });
 }
 void KelvaroApp::OnShown() {
     Guarded(app_, WhileEnding::Skip, [&] { RefreshCurrentVolume(app_); });

@@ -1,6 +1,7 @@
 #include "app/placement.h"
 
 #include "ui/centring_rules.h"
+#include "ui/window_rules.h"
 
 namespace kelvaro {
 
@@ -10,5 +11,12 @@ void CentreWindow(ui::MainWindow& window) {
 }
 
 void FadeInWindow(ui::MainWindow& window) { window.FadeIn(FadeState::kDefaultStep); }
+
+void ShowFromHidden(ui::MainWindow& window) {
+    window.SetWindowState(WindowState::RestoredAndCentred);  // hidden: only recorded
+    CentreWindow(window);
+    FadeInWindow(window);
+    window.SetVisible(true);
+}
 
 }  // namespace kelvaro

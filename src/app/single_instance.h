@@ -16,14 +16,4 @@ namespace kelvaro {
 // another style, no activation, a routine called first) have no code here.
 bool EnsureSingleInstance(AppContext& app, const char* eventName);
 
-// The visible main window of the instance that runs in this logon session: a top-level window
-// of that class on this thread's desktop, of a process other than ownProcess; null when there
-// is none (that instance runs hidden in the tray). A desktop belongs to one session, so a
-// window of another user signed in beside is never found, whatever its exe's name; and a copy
-// of the program under another file name is found all the same.
-HWND FindRunningInstanceWindow(const wchar_t* windowClass, DWORD ownProcess);
-// Shows the window, put back below the topmost windows in the Z order.
-void ShowNotTopmost(HWND window);
-void ForceActivate(HWND window);
-
 }  // namespace kelvaro

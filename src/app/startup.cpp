@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
-#include <string>
-
+#include "app/autostart.h"
 #include "app/current_volume_field.h"
 #include "app/missed_change.h"
 #include "app/placement.h"
@@ -10,14 +9,8 @@
 #include "app/single_instance.h"
 #include "app/tray_actions.h"
 #include "settings/settings_file.h"
-#include "text/codepage.h"
-#include "text/gbk_rules.h"
-#include "text/path_rules.h"
 #include "text/texts.h"
 #include "ui/main_window.h"
-#include "ui/tray.h"
-#include "ui/window_rules.h"
-#include "win/scoped.h"
 
 namespace kelvaro {
 namespace {
@@ -26,21 +19,6 @@ constexpr int kCornerSize = 7;
 
 }  // namespace
 
-void WriteAutostartValue(const AppContext& app) {
-    const SplitText keyAndName = SplitAtLastBackslash(texts::kAutostartPath);
-    const std::wstring key = ToUtf16(keyAndName.before);
-    const std::wstring name = ToUtf16(keyAndName.after);
-    const std::wstring data = L"\"" + JoinPath(app.runDirectory, app.executableName) + L"\"";
-
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_WRITE, &opened) != ERROR_SUCCESS &&
-        ::RegCreateKeyW(HKEY_LOCAL_MACHINE, key.c_str(), &opened) != ERROR_SUCCESS)
-        return;  // no right to write there: the value is simply not written
-    win::ScopedRegKey run(opened);
-    ::RegSetValueExW(run.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-}
-
 void LoadAtHiddenStart(AppContext& app) {
     const RunRecord recorded = LoadSettings(app);  // as the file held it before this start
     MakeMissedChange(app, recorded);
@@ -48,7 +26,7 @@ void LoadAtHiddenStart(AppContext& app) {
 }
 
 bool OnMainWindowCreated(AppContext& app) {
-    ::SetProcessDPIAware();
+    // The manifest declares the program per-monitor DPI-aware: it is so before any window.
     ui::MainWindow& w = app.window;
     w.SetRoundedCorners(kCornerSize);
     w.StartSecondTimer();
@@ -65,10 +43,7 @@ bool OnMainWindowCreated(AppContext& app) {
         LoadAtHiddenStart(app);
         return true;  // runs hidden in the tray
     }
-    w.SetWindowState(WindowState::RestoredAndCentred);  // hidden: only recorded
-    CentreWindow(w);
-    FadeInWindow(w);
-    w.SetVisible(true);
+    ShowFromHidden(w);  // the first start: the window is where the user sets the program up
     return true;
 }
 

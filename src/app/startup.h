@@ -1,8 +1,6 @@
 // The main window's created handler: the start-up sequence.
 #pragma once
 
-#include <windows.h>
-
 #include "app/app_context.h"
 
 namespace kelvaro {
@@ -14,8 +12,5 @@ bool OnMainWindowCreated(AppContext& app);
 // The hidden start's work once the tray icon is up: the settings loaded into the fields, the
 // day's change whose time came while the program was not running, the run recorded.
 void LoadAtHiddenStart(AppContext& app);
-
-// Writes the autostart value: HKLM ...\Run, "Kelvaro" = the quoted full path of the exe.
-void WriteAutostartValue(const AppContext& app);
 
 }  // namespace kelvaro

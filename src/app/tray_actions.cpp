@@ -1,12 +1,13 @@
 #include "app/tray_actions.h"
 
+#include "app/current_volume_field.h"
 #include "app/placement.h"
+#include "text/texts.h"
 #include "ui/close_confirmation.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
+#include "ui/tray_rules.h"
 #include "ui/window_rules.h"
-#include "app/current_volume_field.h"
-#include "text/texts.h"
 
 namespace kelvaro {
 
@@ -24,7 +25,7 @@ void MinimizeToTray(AppContext& app) {
     app.window.SetVisible(false);
 }
 
-void OnTrayEvent(AppContext& app) {
+void OnTrayEvent(AppContext& app, int32_t kind) {
     // While the close question is up the window stays hidden behind it: a click brings the
     // question to the front, to be answered.
     if (app.askingToEnd) {
@@ -36,16 +37,13 @@ void OnTrayEvent(AppContext& app) {
         ShowTrayIcon(app);
         return;
     }
-    RestoreFromTray(app);
+    if (RestoresHiddenWindow(kind)) RestoreFromTray(app);
 }
 
 void RestoreFromTray(AppContext& app) {
     MainWindow& w = app.window;
-    w.SetWindowState(WindowState::RestoredAndCentred);  // hidden: only recorded
-    CentreWindow(w);
-    FadeInWindow(w);
-    w.SetVisible(true);
-    w.SetWindowState(WindowState::RestoredAndCentred);  // restores a minimized window
+    ShowFromHidden(w);
+    w.SetWindowState(WindowState::RestoredAndCentred);  // restores a window minimized to the tray
     CentreWindow(w);
     RefreshCurrentVolume(app);
 }

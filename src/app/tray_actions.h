@@ -14,10 +14,11 @@ void ShowTrayIcon(AppContext& app);
 // Clicked handler of 最小化: tray icon up, minimize, hide.
 void MinimizeToTray(AppContext& app);
 
-// Tray-event handler, for any click the icon reports (left, double, right): a shown window
-// is hidden (not minimized); a hidden one restored. While the close question is up, the
-// question is brought to the front instead.
-void OnTrayEvent(AppContext& app);
+// Tray-event handler, with the kind of click the icon reported (ui/tray_rules.h): a shown
+// window is hidden (not minimized) whatever the kind; a hidden one is restored by every click
+// (left, double, right). While the close question is up, the question is brought to the front
+// instead.
+void OnTrayEvent(AppContext& app, int32_t kind);
 
 // Brings the window back from the tray: centred, fading in, shown, 当前 refreshed.
 void RestoreFromTray(AppContext& app);

@@ -50,7 +50,6 @@ public:
     explicit SettingsFile(std::wstring runDirectory = {});
     SettingsFile(std::wstring runDirectory, FileCalls& calls);
 
-    const std::wstring& RunDirectory() const { return runDirectory_; }
     std::wstring Path() const { return SettingsFilePath(runDirectory_); }
     bool Exists() const { return FileExists(Path()); }
 

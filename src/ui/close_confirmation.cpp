@@ -2,13 +2,20 @@
 
 #include "text/codepage.h"
 #include "text/texts.h"
+#include "ui/centring_rules.h"
 #include "win/scoped.h"
 
 namespace kelvaro::ui {
 namespace {
 
-constexpr char kHookProperty[] = "SetMessageBoxHook_hHook";
+constexpr wchar_t kHookProperty[] = L"SetMessageBoxHook_hHook";
 constexpr UINT kQuestionFlags = MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL;  // 0x2024
+
+WindowBounds GetWindowBounds(HWND window) {
+    RECT rc{};
+    ::GetWindowRect(window, &rc);
+    return WindowBounds{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
+}
 
 // The centring of the question's box, for as long as the question is up (GUI thread only):
 // it owns the one-shot hook, whose handle the window carries as the property kHookProperty
@@ -21,21 +28,25 @@ public:
         const HINSTANCE module = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window, GWLP_HINSTANCE));
         hook_.reset(::SetWindowsHookExW(WH_CBT, &Hook, module, thread));
         if (!hook_) return;
-        ::SetPropA(window, kHookProperty, hook_.get());
+        ::SetPropW(window, kHookProperty, hook_.get());
         t_active = this;
     }
     // A box that never became active leaves no hook and no property behind.
     ~BoxCentring() {
         if (t_active == this) t_active = nullptr;
-        if (hook_ && ::GetPropA(window_, kHookProperty) == hook_.get()) ::RemovePropA(window_, kHookProperty);
+        if (hook_ && ::GetPropW(window_, kHookProperty) == hook_.get()) ::RemovePropW(window_, kHookProperty);
     }
     BoxCentring(const BoxCentring&) = delete;
     BoxCentring& operator=(const BoxCentring&) = delete;
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) noexcept {
-        if (t_active) t_active->On(code, wp, lp);
-        return 0;  // the box is made and activated as the system means to
+        if (code >= 0 && t_active) t_active->On(code, wp, lp);
+        // The hooks installed before this one see every event too, and decide with the system
+        // whether the box is made and activated.
+        const LRESULT next = ::CallNextHookEx(nullptr, code, wp, lp);
+        if (t_active && t_active->done_) t_active->hook_.reset();  // not while it is in the chain
+        return next;
     }
 
     void On(int code, WPARAM wp, LPARAM lp) noexcept {
@@ -46,7 +57,7 @@ private:
             if (at.x != box.left || at.y != box.top)
                 ::SetWindowPos(box_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             box_ = nullptr;
-            hook_.reset();  // its work is done
+            done_ = true;  // its work is done
             return;
         }
         if (code != HCBT_CREATEWND || lp == 0 || box_) return;
@@ -54,8 +65,8 @@ private:
         CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lp)->lpcs;
         // Only a window the window owns is the box; a window made with no owner is none of it.
         if (!cs || cs->hwndParent != window_) return;
-        if (::GetPropA(window_, kHookProperty) != hook_.get()) return;
-        ::RemovePropA(window_, kHookProperty);
+        if (::GetPropW(window_, kHookProperty) != hook_.get()) return;
+        ::RemovePropW(window_, kHookProperty);
         over_ = GetWindowBounds(window_);
         const Point at = CentreOver(over_, cs->cx, cs->cy);
         cs->x = at.x;
@@ -69,6 +80,7 @@ private:
     HWND window_;
     win::ScopedHook hook_;
     HWND box_ = nullptr;
+    bool done_ = false;
     WindowBounds over_{};
 };
 thread_local BoxCentring* BoxCentring::t_active = nullptr;
@@ -100,12 +112,6 @@ bool AskToEnd(HWND window) {
     const int answer = ::MessageBoxW(window, ToUtf16(texts::kCloseQuestion).c_str(),
                                      ToUtf16(texts::kCloseTitle).c_str(), kQuestionFlags);
     return answer == IDYES;
-}
-
-WindowBounds GetWindowBounds(HWND window) {
-    RECT rc{};
-    ::GetWindowRect(window, &rc);
-    return WindowBounds{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
 }
 
 }  // namespace kelvaro::ui

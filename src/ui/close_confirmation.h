@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include "ui/centring_rules.h"
-
 namespace kelvaro::ui {
 
 // Asks the close question in a box centred over the window; gives whether the answer is Yes.
@@ -18,7 +16,5 @@ bool AskToEnd(HWND window);
 // While the question is up: brings its box (the shown window of this thread that the window
 // owns) to the front. Nothing when the window owns no shown window.
 void BringQuestionToFront(HWND window);
-
-WindowBounds GetWindowBounds(HWND window);
 
 }  // namespace kelvaro::ui

@@ -8,31 +8,20 @@
 
 #include "text/codepage.h"
 #include "text/gbk_rules.h"
-#include "text/path_rules.h"
-#include "text/texts.h"
 #include "ui/dpi.h"
-#include "ui/guide_rules.h"
 #include "ui/ico_rules.h"
 #include "ui/tray_rules.h"
 
 namespace kelvaro::ui {
 namespace {
 
-// The record's original 88-byte layout, which every shell version takes.
-constexpr DWORD kNotifyIconDataSize = 88;
+// The record's original layout, without the later versions' fields, which every shell version
+// takes.
+constexpr DWORD kNotifyIconDataSize = NOTIFYICONDATAW_V1_SIZE;
 constexpr UINT kTrayFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;  // 7
 
-// The image of that size, or the smallest larger one made that small.
-HICON IconFromIcoBytes(const std::vector<uint8_t>& bytes, int size) {
-    const auto image = FindIcoImageAtLeast(bytes.data(), bytes.size(), size);
-    if (!image) return nullptr;
-    return ::CreateIconFromResourceEx(const_cast<uint8_t*>(bytes.data() + image->offset),
-                                      static_cast<DWORD>(image->size), TRUE, 0x00030000, size, size,
-                                      LR_DEFAULTCOLOR);
-}
-
-NOTIFYICONDATAA Record(HWND owner, HICON icon, const std::string& tip) {
-    NOTIFYICONDATAA nid;
+NOTIFYICONDATAW Record(HWND owner, HICON icon, const std::string& tip) {
+    NOTIFYICONDATAW nid;
     std::memset(&nid, 0, sizeof nid);
     nid.cbSize = kNotifyIconDataSize;
     nid.hWnd = owner;
@@ -41,21 +30,27 @@ NOTIFYICONDATAA Record(HWND owner, HICON icon, const std::string& tip) {
         nid.uFlags = kTrayFlags;
         nid.uCallbackMessage = kTrayCallbackMessage;
         nid.hIcon = icon;
-        const std::string cut = CutToBytes(tip, kTrayTipMaxBytes);
-        std::memcpy(nid.szTip, cut.data(), cut.size());
+        // Cut as GBK bytes, then converted: 62 bytes are never more than 62 UTF-16 units.
+        ToUtf16(CutToBytes(tip, kTrayTipMaxBytes)).copy(nid.szTip, std::size(nid.szTip) - 1);
     }
     return nid;
 }
 
 }  // namespace
 
-TrayIcon::TrayIcon(HWND owner, ShellNotify shell, ShellNotifyW shellW)
-    : owner_(owner), shell_(shell ? shell : &::Shell_NotifyIconA), shellW_(shellW ? shellW : &::Shell_NotifyIconW) {}
+win::ScopedIcon IconOfSize(const std::vector<uint8_t>& icoBytes, int size) {
+    const auto image = FindIcoImageAtLeast(icoBytes.data(), icoBytes.size(), size);
+    if (!image) return win::ScopedIcon();
+    return win::ScopedIcon(::CreateIconFromResourceEx(const_cast<uint8_t*>(icoBytes.data() + image->offset),
+                                                      static_cast<DWORD>(image->size), TRUE, 0x00030000, size,
+                                                      size, LR_DEFAULTCOLOR));
+}
 
-void TrayIcon::Show(const std::vector<uint8_t>& iconBytes, const std::string& tip, int dpi) {
+TrayIcon::TrayIcon(HWND owner, ShellNotify shell) : owner_(owner), shell_(shell ? shell : &::Shell_NotifyIconW) {}
+
+void TrayIcon::Show(const std::vector<uint8_t>& iconBytes, const std::string& tip) {
     // The icon is drawn in the notification area, at the system DPI, wherever the window is.
-    const int size = SmallIconSize(dpi > 0 ? dpi : SystemDpi());
-    Replace(win::ScopedIcon(iconBytes.empty() ? nullptr : IconFromIcoBytes(iconBytes, size)), tip);
+    Replace(IconOfSize(iconBytes, SmallIconSize(SystemDpi())), tip);
 }
 
 void TrayIcon::Remove() {
@@ -84,7 +79,7 @@ void TrayIcon::SendWaitingBalloon() {
     nid.dwInfoFlags = NIIF_WARNING;
     balloonText_.copy(nid.szInfo, std::size(nid.szInfo) - 1);
     balloonTitle_.copy(nid.szInfoTitle, std::size(nid.szInfoTitle) - 1);
-    if (shellW_(NIM_MODIFY, &nid)) {
+    if (shell_(NIM_MODIFY, &nid)) {
         balloonTitle_.clear();
         balloonText_.clear();
     }
@@ -101,7 +96,7 @@ void TrayIcon::Replace(win::ScopedIcon fresh, const std::string& tip) {
         SendWaitingBalloon();
     } else {
         if (wasWanted && wasInArea) {
-            NOTIFYICONDATAA nid = Record(owner_, nullptr, tip_);
+            NOTIFYICONDATAW nid = Record(owner_, nullptr, tip_);
             shell_(NIM_DELETE, &nid);
         }
         inArea_ = false;
@@ -113,7 +108,7 @@ void TrayIcon::Replace(win::ScopedIcon fresh, const std::string& tip) {
 // can report a time-out although the shell took the icon, and a second add of the same icon
 // fails). Gives whether the shell now has it.
 bool TrayIcon::Offer(bool modifyFirst) {
-    NOTIFYICONDATAA nid = Record(owner_, icon_.get(), tip_);
+    NOTIFYICONDATAW nid = Record(owner_, icon_.get(), tip_);
     const DWORD first = modifyFirst ? NIM_MODIFY : NIM_ADD;
     const DWORD second = modifyFirst ? NIM_ADD : NIM_MODIFY;
     if (shell_(first, &nid)) return true;
@@ -129,21 +124,6 @@ void TrayIcon::Restore() {
 void TrayIcon::RetryIfMissing() {
     if (icon_ && !inArea_) inArea_ = Offer(false);
     SendWaitingBalloon();
-}
-
-void OpenHomepage(const char* homepage, const std::wstring& runDirectory) {
-    if (homepage && homepage[0] != '\0') {
-        ::ShellExecuteW(nullptr, L"open", ToUtf16(homepage).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-        return;
-    }
-    for (const Guide guide : GuideOrder(::GetUserDefaultUILanguage())) {
-        const char* name = guide == Guide::Chinese ? texts::kGuideChinese : texts::kGuideEnglish;
-        const std::wstring path = JoinPath(runDirectory, ToUtf16(name));
-        const DWORD attributes = ::GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, runDirectory.c_str(), SW_SHOWNORMAL);
-        return;
-    }
 }
 
 }  // namespace kelvaro::ui

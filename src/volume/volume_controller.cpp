@@ -88,8 +88,6 @@ bool VolumeController::CallBound(Call call, long& result) {
     return true;
 }
 
-int32_t VolumeController::GetVolume() { return ReadVolume().percent; }
-
 VolumeReading VolumeController::ReadVolume() {
     float level = 0.0f;
     long hr = 0;

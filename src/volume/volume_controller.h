@@ -87,10 +87,9 @@ public:
     // Binds if not bound (or no longer validly bound): 0 when a binding is held on return,
     // else the HRESULT of the step that failed.
     long Initialize();
-    // The master volume in whole percent (0 to 100); -1 when it is not known: no binding,
-    // or the bound endpoint's read failed (a vanished device's read moves on, see above).
-    int32_t GetVolume();
-    // The same, with the binding it was read from.
+    // The master volume in whole percent (0 to 100), with the binding it was read from; -1
+    // when it is not known: no binding, or the bound endpoint's read failed (a vanished
+    // device's read moves on, see above).
     VolumeReading ReadVolume();
     // Sets the master volume again to a level it read: on the binding the reading came from,
     // and only while that binding is held. Nothing is written when the reading is unknown or

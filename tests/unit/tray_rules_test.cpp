@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 
@@ -27,7 +28,15 @@ TEST(TrayEventKind, MapsClicksAndIgnoresEverythingElse) {
         {0x0400, std::nullopt},  // NIN_SELECT
         {0x00010202, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(TrayEventKind(c.message), c.kind) << std::hex << c.message;
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrayEventKind(c.message), c.kind) << std::hex << c.message;
+        // Every click the icon reports brings the hidden window back.
+        if (c.kind) EXPECT_TRUE(RestoresHiddenWindow(*c.kind)) << std::hex << c.message;
+    }
+}
+
+TEST(RestoresHiddenWindow, NoOtherKindRestores) {
+    for (const int32_t kind : {0, 4, -1, 0x0202, INT32_MIN}) EXPECT_FALSE(RestoresHiddenWindow(kind)) << kind;
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ struct Operation {
     int64_t unbound;
 };
 const Operation kOperations[] = {
-    {"GetVolume", [](VolumeController& c) { return c.GetVolume(); }, -1},
+    {"ReadVolume", [](VolumeController& c) { return c.ReadVolume().percent; }, -1},
     {"SetVolume", [](VolumeController& c) { return c.SetMasterVolume(30); }, -1},
 };
 
@@ -178,7 +178,7 @@ TEST_F(VolumeControllerLogic, WithoutADeviceEveryOperationFailsAndTriesTheWholeB
     w.bindFailure = 0;
     w.defaultDevice = &w.b;
     w.b.level = 0.57f;
-    EXPECT_EQ(controller->GetVolume(), 57);
+    EXPECT_EQ(controller->ReadVolume().percent, 57);
     EXPECT_EQ(controller->Initialize(), 0);
     EXPECT_EQ(w.binds, attempts + 2);
 }
@@ -197,10 +197,10 @@ TEST_F(VolumeControllerLogic, ABoundControllerKeepsItsBindingWithoutNewAttempts)
 TEST_F(VolumeControllerLogic, AStaleBindingIsLetGoAndTheNextOperationBindsTheCurrentDefault) {
     w.a.level = 0.2f;
     w.b.level = 0.8f;
-    ASSERT_EQ(controller->GetVolume(), 20);
+    ASSERT_EQ(controller->ReadVolume().percent, 20);
     w.defaultDevice = &w.b;
     w.stale = true;  // as a default-device notification does
-    EXPECT_EQ(controller->GetVolume(), 80);
+    EXPECT_EQ(controller->ReadVolume().percent, 80);
     EXPECT_EQ(controller->SetMasterVolume(40), 0);
     EXPECT_EQ(w.b.level, 0.4f);
     EXPECT_EQ(w.a.level, 0.2f);
@@ -210,10 +210,10 @@ TEST_F(VolumeControllerLogic, AStaleBindingIsLetGoAndTheNextOperationBindsTheCur
     // Stale while the new default cannot be bound: unbound until it can.
     w.defaultDevice = nullptr;
     w.stale = true;
-    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_EQ(controller->ReadVolume().percent, -1);
     EXPECT_EQ(controller->SetMasterVolume(10), -1);
     w.defaultDevice = &w.a;
-    EXPECT_EQ(controller->GetVolume(), 20);
+    EXPECT_EQ(controller->ReadVolume().percent, 20);
 }
 
 // Asked which device is the default, with no notification of a change: a new default is
@@ -253,7 +253,7 @@ TEST_F(VolumeControllerLogic, AskingForTheDefaultBindsANewOneThatNoNotificationT
         c.change(w);
         EXPECT_EQ(controller.RebindIfDefaultMoved(), c.rebound);
         EXPECT_EQ(w.defaultAsks, 1);
-        EXPECT_EQ(controller.GetVolume(), c.volumeAfter);
+        EXPECT_EQ(controller.ReadVolume().percent, c.volumeAfter);
         std::vector<std::string> log = c.log;
         log.insert(log.begin(), "bind A");
         EXPECT_EQ(w.log, log);
@@ -271,7 +271,7 @@ TEST_F(VolumeControllerLogic, AnInvalidatedCallBindsTheNewDefaultAndIsMadeThereO
         std::function<bool(const World&)> landedOnB;
     };
     const Case cases[] = {
-        {"GetVolume reads the new default", [](VolumeController& c) { return c.GetVolume(); }, 80,
+        {"ReadVolume reads the new default", [](VolumeController& c) { return c.ReadVolume().percent; }, 80,
          [](const World&) { return true; }},
         {"SetVolume sets the new default", [](VolumeController& c) { return c.SetMasterVolume(35); }, 0,
          [](const World& w) { return w.b.level == 0.35f && w.sets.size() == 1 && w.sets[0].device == "B"; }},
@@ -288,7 +288,7 @@ TEST_F(VolumeControllerLogic, AnInvalidatedCallBindsTheNewDefaultAndIsMadeThereO
             EXPECT_EQ(c.run(controller), c.result);
             EXPECT_TRUE(c.landedOnB(w));
             EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A", "bind B"}));
-            controller.GetVolume();
+            controller.ReadVolume().percent;
             EXPECT_EQ(w.binds, 2) << "the new binding is kept";
         }
     }
@@ -296,12 +296,12 @@ TEST_F(VolumeControllerLogic, AnInvalidatedCallBindsTheNewDefaultAndIsMadeThereO
 
 TEST_F(VolumeControllerLogic, AVanishedDeviceNeverReadsAsZero) {
     w.a.level = 0.6f;
-    ASSERT_EQ(controller->GetVolume(), 60);
+    ASSERT_EQ(controller->ReadVolume().percent, 60);
     w.a.gone = true;
 
     // No device to move to: unbound, -1, and nothing written anywhere.
     w.defaultDevice = nullptr;
-    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_EQ(controller->ReadVolume().percent, -1);
     EXPECT_EQ(controller->SetMasterVolume(0), -1);
     EXPECT_TRUE(w.sets.empty());
     EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A"}));
@@ -310,7 +310,7 @@ TEST_F(VolumeControllerLogic, AVanishedDeviceNeverReadsAsZero) {
     w.b.gone = true;
     w.defaultDevice = &w.b;
     const int bindsBefore = w.binds;
-    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_EQ(controller->ReadVolume().percent, -1);
     EXPECT_EQ(w.binds, bindsBefore + 2);
     EXPECT_EQ(controller->SetMasterVolume(50), kDeviceInvalidated);
     EXPECT_EQ(w.binds, bindsBefore + 4) << "the dead binding was let go";
@@ -318,7 +318,7 @@ TEST_F(VolumeControllerLogic, AVanishedDeviceNeverReadsAsZero) {
 
     w.b.gone = false;
     w.b.level = 0.45f;
-    EXPECT_EQ(controller->GetVolume(), 45);
+    EXPECT_EQ(controller->ReadVolume().percent, 45);
 }
 
 TEST_F(VolumeControllerLogic, ADeviceThatVanishesRightAfterBindingIsFollowedToo) {
@@ -327,7 +327,7 @@ TEST_F(VolumeControllerLogic, ADeviceThatVanishesRightAfterBindingIsFollowedToo)
         w.a.gone = true;
         w.defaultDevice = &w.b;
     };
-    EXPECT_EQ(controller->GetVolume(), 80);
+    EXPECT_EQ(controller->ReadVolume().percent, 80);
     EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A", "bind B"}));
 }
 
@@ -348,7 +348,7 @@ TEST_F(VolumeControllerLogic, ADeviceThatVanishesWhileBeingBoundGivesWayToItsSuc
         World w;
         w.bindResults = c.bindResults;
         VolumeController controller(std::make_unique<MemorySource>(w));
-        EXPECT_EQ(controller.GetVolume(), c.volume);
+        EXPECT_EQ(controller.ReadVolume().percent, c.volume);
         EXPECT_EQ(w.binds, c.binds) << "the successor is bound within the same operation";
     }
 }
@@ -365,7 +365,7 @@ TEST_F(VolumeControllerLogic, AFailedReadIsUnknownAndLetsTheBindingGo) {
         EXPECT_EQ(reading.percent, -1);
         EXPECT_EQ(reading.binding, 0u) << "the binding read from was let go";
         EXPECT_EQ(controller->BoundDevice(), L"");
-        EXPECT_EQ(controller->GetVolume(), -1);
+        EXPECT_EQ(controller->ReadVolume().percent, -1);
         EXPECT_EQ(controller->ReapplyVolume(reading), -1);
         binds += 2;
         EXPECT_EQ(w.binds, binds) << "each of the two reads bound afresh";
@@ -375,7 +375,7 @@ TEST_F(VolumeControllerLogic, AFailedReadIsUnknownAndLetsTheBindingGo) {
 
     w.a.readResult = 0;
     w.failReads = 1;  // one failure, then the real level
-    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_EQ(controller->ReadVolume().percent, -1);
     const VolumeReading reading = controller->ReadVolume();
     EXPECT_EQ(reading.percent, 60);
     EXPECT_EQ(reading.binding, static_cast<uint64_t>(binds + 2));
@@ -384,7 +384,7 @@ TEST_F(VolumeControllerLogic, AFailedReadIsUnknownAndLetsTheBindingGo) {
     EXPECT_EQ(w.sets[0].device, "A");
     EXPECT_EQ(w.sets[0].level, 0.6f);
     EXPECT_EQ(w.binds, binds + 2);
-    EXPECT_EQ(controller->GetVolume(), 60);
+    EXPECT_EQ(controller->ReadVolume().percent, 60);
     EXPECT_EQ(w.binds, binds + 2) << "a working binding is kept";
     EXPECT_EQ(w.renewals, 0) << "binding never failed: nothing to renew";
     EXPECT_FALSE(controller->RenewIfBindingKeepsFailing());
@@ -413,7 +413,7 @@ TEST_F(VolumeControllerLogic, ARefusedSetLetsTheBindingGoAndTheNextOneBindsAfres
         SCOPED_TRACE(c.name);
         World w;
         VolumeController controller(std::make_unique<MemorySource>(w));
-        ASSERT_EQ(controller.GetVolume(), 50);
+        ASSERT_EQ(controller.ReadVolume().percent, 50);
         if (c.aVanishes) {
             w.a.gone = true;
             w.defaultDevice = &w.b;
@@ -437,7 +437,7 @@ TEST_F(VolumeControllerLogic, ARefusedSetLetsTheBindingGoAndTheNextOneBindsAfres
         EXPECT_EQ(w.sets.back().device, landedOn);
         EXPECT_EQ(w.sets.back().level, 0.3f);
         EXPECT_EQ(controller.BoundDevice(), std::wstring(landedOn.begin(), landedOn.end()));
-        EXPECT_EQ(controller.GetVolume(), 30) << "the binding that took the set is kept";
+        EXPECT_EQ(controller.ReadVolume().percent, 30) << "the binding that took the set is kept";
         EXPECT_EQ(w.renewals, 0) << "binding itself never failed";
     }
 
@@ -456,15 +456,15 @@ TEST_F(VolumeControllerLogic, ARefusedSetLetsTheBindingGoAndTheNextOneBindsAfres
 // starts from the new source.
 TEST_F(VolumeControllerLogic, BindingThatKeepsFailingRenewsTheSource) {
     w.bindFailure = kRpcUnavailable;
-    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_EQ(controller->ReadVolume().percent, -1);
     EXPECT_FALSE(controller->RenewIfBindingKeepsFailing()) << "one failure is not yet a pattern";
     EXPECT_EQ(controller->SetMasterVolume(40), -1);
     EXPECT_TRUE(controller->RenewIfBindingKeepsFailing());
     EXPECT_EQ(w.renewals, 1);
     EXPECT_FALSE(controller->RenewIfBindingKeepsFailing()) << "renewed again with no failure since";
-    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_EQ(controller->ReadVolume().percent, -1);
     EXPECT_FALSE(controller->RenewIfBindingKeepsFailing());
-    EXPECT_EQ(controller->GetVolume(), -1);
+    EXPECT_EQ(controller->ReadVolume().percent, -1);
     EXPECT_TRUE(controller->RenewIfBindingKeepsFailing());
     EXPECT_EQ(w.renewals, 2);
 
@@ -472,15 +472,15 @@ TEST_F(VolumeControllerLogic, BindingThatKeepsFailingRenewsTheSource) {
     // a run of failures.
     w.bindFailure = 0;
     w.defaultDevice = nullptr;
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(controller->GetVolume(), -1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(controller->ReadVolume().percent, -1);
     EXPECT_FALSE(controller->RenewIfBindingKeepsFailing());
     w.bindResults = {kServiceNotRunning, kNotFound, kServiceNotRunning};
-    for (int i = 0; i < 3; ++i) controller->GetVolume();
+    for (int i = 0; i < 3; ++i) controller->ReadVolume().percent;
     EXPECT_FALSE(controller->RenewIfBindingKeepsFailing()) << "not in a row";
 
     // The service back: bound, and a working binding renews nothing.
     w.defaultDevice = &w.a;
-    EXPECT_EQ(controller->GetVolume(), 50);
+    EXPECT_EQ(controller->ReadVolume().percent, 50);
     EXPECT_FALSE(controller->RenewIfBindingKeepsFailing());
     EXPECT_EQ(w.renewals, 2);
     EXPECT_EQ(w.log, (std::vector<std::string>{"renew", "renew", "bind A"}));
@@ -520,7 +520,7 @@ TEST_F(VolumeControllerLogic, AReadingIsReappliedOnlyOnTheBindingItCameFrom) {
         ASSERT_EQ(reading.percent, 30);
         ASSERT_EQ(reading.binding, 1u);
         if (c.readBetween) {
-            ASSERT_EQ(controller.GetVolume(), 64) << "that read moved to B";
+            ASSERT_EQ(controller.ReadVolume().percent, 64) << "that read moved to B";
         }
         EXPECT_EQ(controller.ReapplyVolume(reading), c.result);
         std::vector<std::string> written;
@@ -554,7 +554,7 @@ TEST_F(VolumeControllerLogic, AnUnknownReadingIsNeverReappliedEvenWhenADeviceApp
     EXPECT_EQ(controller->ReapplyVolume(reading), -1);
     EXPECT_EQ(w.binds, 1) << "re-applying nothing binds nothing";
     EXPECT_TRUE(w.sets.empty());
-    EXPECT_EQ(controller->GetVolume(), 50);
+    EXPECT_EQ(controller->ReadVolume().percent, 50);
     EXPECT_EQ(w.a.level, 0.5f);
 
     // Nor is a reading that names a binding other than the one held.
@@ -585,7 +585,7 @@ TEST_F(VolumeControllerLogic, SetMasterVolumeClampsToWholePercents) {
 }
 
 TEST_F(VolumeControllerLogic, EndingReleasesTheBindingThenClosesTheSourceOnce) {
-    ASSERT_EQ(controller->GetVolume(), 50);
+    ASSERT_EQ(controller->ReadVolume().percent, 50);
     controller.reset();
     EXPECT_EQ(w.log, (std::vector<std::string>{"bind A", "release A", "close"}));
     EXPECT_EQ(w.closes, 1);

@@ -78,7 +78,7 @@ TEST(LevelFromPercent, ClampsAndRoundsToTheNearestFloat) {
     }
 }
 
-// The program shows GetVolume's percent and sets the volume again to what it shows: a
+// The program shows the percent it reads and sets the volume again to what it shows: a
 // percent must come back unchanged from its own level, or every refresh would move it.
 TEST(LevelFromPercent, EveryPercentReadsBackAsItself) {
     for (int32_t p = -10; p <= 110; ++p) {

@@ -15,10 +15,12 @@
 #include "app/app_context.h"
 #include "app/close_question.h"
 #include "app/tray_actions.h"
+#include "ui/close_confirmation.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
 #include "ui/tray_rules.h"
 #include "volume/volume_controller.h"
+#include "win/scoped.h"
 #include "win_support.h"
 
 namespace kelvaro {
@@ -38,7 +40,7 @@ public:
 };
 
 // A shell that takes every icon.
-BOOL WINAPI TakingShell(DWORD, NOTIFYICONDATAA*) { return TRUE; }
+BOOL WINAPI TakingShell(DWORD, NOTIFYICONDATAW*) { return TRUE; }
 
 // The program's handlers of the close button and the tray icon.
 class ShellHandlers : public wintest::RecordingEvents {
@@ -51,8 +53,8 @@ public:
         ++closeRequests;
         OnCloseClicked(*app);
     }
-    void OnTrayEvent(int32_t) override {
-        if (app) kelvaro::OnTrayEvent(*app);
+    void OnTrayEvent(int32_t kind) override {
+        if (app) kelvaro::OnTrayEvent(*app, kind);
     }
 };
 
@@ -138,10 +140,51 @@ TEST_F(CloseQuestion, ATrayClickAndAnotherCloseMeanwhileAskNothingMoreAndNoLeave
     EXPECT_FALSE(::IsWindowVisible(main));
     EXPECT_FALSE(::IsIconic(main)) << "No left a minimized window, which has no taskbar button";
     EXPECT_TRUE(tray_.Shown()) << "no way back to the window";
-    kelvaro::OnTrayEvent(app_);
+    kelvaro::OnTrayEvent(app_, kTrayLeftClick);
     EXPECT_TRUE(::IsWindowVisible(main));
     EXPECT_FALSE(::IsIconic(main));
     EXPECT_EQ(ShownState(window_.Handle()), wintest::Shown::Normal);
+}
+
+// What a WH_CBT hook of this thread installed before the question saw of the question's box.
+struct EarlierHookSaw {
+    HWND owner = nullptr;
+    HWND created = nullptr;    // the box, made with the owner
+    bool activated = false;    // the box's activation
+};
+EarlierHookSaw* g_earlierHook = nullptr;
+LRESULT CALLBACK EarlierHook(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_CREATEWND && g_earlierHook) {
+        const CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lp)->lpcs;
+        if (cs && cs->hwndParent == g_earlierHook->owner) g_earlierHook->created = reinterpret_cast<HWND>(wp);
+    }
+    if (code == HCBT_ACTIVATE && g_earlierHook && g_earlierHook->created &&
+        reinterpret_cast<HWND>(wp) == g_earlierHook->created)
+        g_earlierHook->activated = true;
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// The box's centring hook passes every event on: a hook another part of the process put on the
+// thread before (an accessibility or input helper's) sees the box made and activated.
+TEST_F(CloseQuestion, TheBoxCentringPassesTheEventsOnToAnEarlierHook) {
+    EarlierHookSaw saw;
+    saw.owner = window_.Handle();
+    g_earlierHook = &saw;
+    win::ScopedHook earlier(::SetWindowsHookExW(WH_CBT, &EarlierHook, nullptr, ::GetCurrentThreadId()));
+    ASSERT_TRUE(earlier);
+    std::thread user([] {
+        if (!WaitFor([] { return !MessageBoxes().empty(); }, std::chrono::seconds(5))) return;
+        for (int i = 0; i < 5 && !MessageBoxes().empty(); ++i) {
+            for (HWND b : MessageBoxes()) ::PostMessageW(::GetDlgItem(b, IDNO), BM_CLICK, 0, 0);
+            WaitFor([] { return MessageBoxes().empty(); }, std::chrono::seconds(1));
+        }
+    });
+    const bool end = ui::AskToEnd(window_.Handle());
+    user.join();
+    g_earlierHook = nullptr;
+    EXPECT_FALSE(end);
+    EXPECT_NE(saw.created, nullptr) << "the earlier hook never saw the box made";
+    EXPECT_TRUE(saw.activated) << "the earlier hook never saw the box activated";
 }
 
 }  // namespace

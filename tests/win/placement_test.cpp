@@ -109,6 +109,22 @@ TEST_F(Placement, CentreWindowPutsItMidWidthAndAQuarterDown) {
     }
 }
 
+// The first start and a click on the tray icon show the hidden window so: at its place, fading
+// in from almost transparent.
+TEST_F(Placement, ShowFromHiddenShowsTheWindowAtItsPlaceFadingIn) {
+    ::SetWindowPos(hwnd(), nullptr, 5, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_FALSE(::IsWindowVisible(hwnd()));
+    ShowFromHidden(w_->window);
+    EXPECT_TRUE(::IsWindowVisible(hwnd()));
+    EXPECT_EQ(w_->window.Left(), (1920 - w_->window.Width()) / 2);
+    EXPECT_EQ(w_->window.Top(), (1080 - w_->window.Height()) / 4);
+    const int alpha = AlphaOf(hwnd());
+    EXPECT_GE(alpha, 2) << "shown without a fade";
+    EXPECT_LE(alpha, 12) << "shown opaque, not fading in from 2";
+    EXPECT_TRUE(WatchFade(hwnd(), 2000).opaque);
+    ExpectNoFadeThreadsLeft();
+}
+
 TEST_F(Placement, FadeRisesFromTwoToOpaque) {
     ASSERT_FALSE(Layered(hwnd()));
     FadeInWindow(w_->window);

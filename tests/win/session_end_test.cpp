@@ -46,7 +46,7 @@ public:
 
 // A shell that takes every icon and tells whether one is in its area.
 bool g_iconInArea = false;
-BOOL WINAPI RecordingShell(DWORD message, NOTIFYICONDATAA*) {
+BOOL WINAPI RecordingShell(DWORD message, NOTIFYICONDATAW*) {
     if (message == NIM_ADD || message == NIM_MODIFY) g_iconInArea = true;
     if (message == NIM_DELETE) g_iconInArea = false;
     return TRUE;

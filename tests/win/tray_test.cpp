@@ -4,39 +4,35 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "ui/dpi.h"
 #include "ui/tray.h"
 #include "win_support.h"
 
 namespace kelvaro::wintest {
 namespace {
 
-// A shell with a notification area of one icon at most, that refuses the next `refusals` calls.
+// A shell with a notification area of one icon at most, that refuses the next `refusals` calls
+// of the icon's own.
 struct StandInShell {
     int refusals = 0;
     bool iconUp = false;
     int iconSize = 0;             // width of the icon it was last given
+    std::wstring tip;             // the tip it was last given
     std::vector<DWORD> calls;     // every message, refused or not
     bool refuseBalloons = false;
+    int balloonTries = 0;
     std::vector<std::wstring> balloons;  // "title|text" of each balloon taken
 
-    // Shell_NotifyIconW: only balloons come this way.
-    BOOL NotifyW(DWORD message, NOTIFYICONDATAW* nid) {
+    BOOL Notify(DWORD message, NOTIFYICONDATAW* nid) {
         calls.push_back(message);
-        EXPECT_EQ(message, static_cast<DWORD>(NIM_MODIFY));
-        EXPECT_EQ(nid->uFlags, static_cast<UINT>(NIF_INFO)) << "a balloon changes nothing else of the icon";
-        EXPECT_EQ(nid->dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
-        EXPECT_GE(nid->cbSize, static_cast<DWORD>(NOTIFYICONDATAW_V2_SIZE));
         EXPECT_EQ(nid->uID, 100u);
-        if (refuseBalloons || !iconUp || message != NIM_MODIFY) return FALSE;
-        balloons.push_back(std::wstring(nid->szInfoTitle) + L"|" + nid->szInfo);
-        return TRUE;
-    }
-
-    BOOL Notify(DWORD message, NOTIFYICONDATAA* nid) {
-        calls.push_back(message);
+        if (nid->uFlags & NIF_INFO) return Balloon(message, nid);
+        EXPECT_GE(nid->cbSize, static_cast<DWORD>(NOTIFYICONDATAW_V1_SIZE));
         if (refusals > 0) {
             --refusals;
             return FALSE;
@@ -56,6 +52,9 @@ struct StandInShell {
         default:
             return FALSE;
         }
+        EXPECT_EQ(nid->uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+        EXPECT_EQ(nid->uCallbackMessage, 0x8064u);
+        tip.assign(nid->szTip, std::find(std::begin(nid->szTip), std::end(nid->szTip), L'\0'));
         ICONINFO info{};
         if (!::GetIconInfo(nid->hIcon, &info)) return FALSE;
         BITMAP bm{};
@@ -65,11 +64,21 @@ struct StandInShell {
         if (info.hbmMask) ::DeleteObject(info.hbmMask);
         return TRUE;
     }
+
+    BOOL Balloon(DWORD message, NOTIFYICONDATAW* nid) {
+        ++balloonTries;
+        EXPECT_EQ(message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(nid->uFlags, static_cast<UINT>(NIF_INFO)) << "a balloon changes nothing else of the icon";
+        EXPECT_EQ(nid->dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+        EXPECT_GE(nid->cbSize, static_cast<DWORD>(NOTIFYICONDATAW_V2_SIZE));
+        if (refuseBalloons || !iconUp || message != NIM_MODIFY) return FALSE;
+        balloons.push_back(std::wstring(nid->szInfoTitle) + L"|" + nid->szInfo);
+        return TRUE;
+    }
 };
 
 StandInShell* g_shell = nullptr;
-BOOL WINAPI StandInNotify(DWORD message, NOTIFYICONDATAA* nid) { return g_shell->Notify(message, nid); }
-BOOL WINAPI StandInNotifyW(DWORD message, NOTIFYICONDATAW* nid) { return g_shell->NotifyW(message, nid); }
+BOOL WINAPI StandInNotify(DWORD message, NOTIFYICONDATAW* nid) { return g_shell->Notify(message, nid); }
 
 class Tray : public ::testing::Test {
 protected:
@@ -84,7 +93,7 @@ protected:
 
     StandInShell shell_;
     TestWindow w_;
-    ui::TrayIcon tray_{w_.window.Handle(), &StandInNotify, &StandInNotifyW};
+    ui::TrayIcon tray_{w_.window.Handle(), &StandInNotify};
     std::vector<uint8_t> icon_;
     std::string tip_ = "Kelvaro";
 };
@@ -186,16 +195,16 @@ TEST_F(Tray, ABalloonWaitsForTheIconAndIsShownOnce) {
         shell_.refuseBalloons = false;
         int retries = 0;
         while (shell_.balloons.empty() && retries < 5) {
-            EXPECT_TRUE(tray_.BalloonWaiting());
             tray_.RetryIfMissing();
             ++retries;
         }
         EXPECT_EQ(retries, c.retriesUntilShown);
         EXPECT_EQ(shell_.balloons, std::vector<std::wstring>{L"title|text"});
-        EXPECT_FALSE(tray_.BalloonWaiting());
+        const int tries = shell_.balloonTries;
         tray_.RetryIfMissing();
         Show();  // a change of the icon (the window hidden again)
         tray_.Restore();
+        EXPECT_EQ(shell_.balloonTries, tries) << "a balloon the shell took is still waiting";
         EXPECT_EQ(shell_.balloons.size(), 1u) << "shown again";
     }
 
@@ -205,7 +214,6 @@ TEST_F(Tray, ABalloonWaitsForTheIconAndIsShownOnce) {
     Show();
     tray_.ShowBalloon(L"title", L"text");
     tray_.Remove();
-    EXPECT_FALSE(tray_.BalloonWaiting());
     shell_.refusals = 0;
     Show();
     tray_.RetryIfMissing();
@@ -221,16 +229,51 @@ TEST_F(Tray, ABalloonLongerThanTheShellTakesIsCut) {
     EXPECT_EQ(shell_.balloons[0], std::wstring(63, L'T') + L"|" + std::wstring(255, L'x'));
 }
 
-// The icon handed to the shell has the system's small-icon size for the DPI.
+// The icon handed to the shell has the system's small-icon size at the system DPI, at which the
+// notification area is drawn; at each display scale that size's image is made.
 TEST_F(Tray, TheIconHasTheSmallIconSizeOfTheDpi) {
     const struct {
         int dpi, size;
     } cases[] = {{96, 16}, {120, 20}, {144, 24}, {168, 28}, {192, 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE("dpi " + std::to_string(c.dpi));
-        tray_.Show(icon_, tip_, c.dpi);
+        EXPECT_EQ(ui::SmallIconSize(c.dpi), c.size);
+        const win::ScopedIcon icon = ui::IconOfSize(icon_, c.size);
+        ASSERT_TRUE(icon);
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(icon.get(), &info));
+        BITMAP bm{};
+        ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+        if (info.hbmColor) ::DeleteObject(info.hbmColor);
+        if (info.hbmMask) ::DeleteObject(info.hbmMask);
+        EXPECT_EQ(bm.bmWidth, c.size);
+    }
+    ASSERT_EQ(ui::SystemDpi(), 96) << "the test prefix is at 100 %";
+    Show();
+    ASSERT_TRUE(shell_.iconUp);
+    EXPECT_EQ(shell_.iconSize, ::GetSystemMetrics(SM_CXSMICON));
+    EXPECT_TRUE(ui::IconOfSize({}, 16).get() == nullptr) << "an icon from no bytes";
+}
+
+// The tip reaches the shell as UTF-16, converted from GBK whatever the system's code page, and
+// cut to 62 bytes of GBK.
+TEST_F(Tray, TheTipReachesTheShellInUtf16CutTo62Bytes) {
+    const struct {
+        const char* what;
+        std::string tip;
+        std::wstring shown;
+    } cases[] = {
+        {"the program's", "Kelvaro", L"Kelvaro"},
+        {"Chinese", ToGbk(L"\x97f3\x91cf"), L"\x97f3\x91cf"},  // 音量
+        {"longer than 62 bytes", std::string(70, 'k'), std::wstring(62, L'k')},
+        {"empty", "", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tip_ = c.tip;
+        Show();
         ASSERT_TRUE(shell_.iconUp);
-        EXPECT_EQ(shell_.iconSize, c.size);
+        EXPECT_EQ(shell_.tip, c.shown);
     }
 }
 

@@ -64,7 +64,7 @@ protected:
     std::uint64_t start_ = 0;
 };
 
-TEST_F(ControllerOnCoreAudio, SetVolumeThenGetVolumeRoundTrips) {
+TEST_F(ControllerOnCoreAudio, SetVolumeThenReadVolumeRoundTrips) {
     const auto before = Endpoint().GetCounters();
     VolumeController controller;
     EXPECT_EQ(controller.SetMasterVolume(57), 0);
@@ -74,7 +74,7 @@ TEST_F(ControllerOnCoreAudio, SetVolumeThenGetVolumeRoundTrips) {
     EXPECT_EQ(sets[0].device, Device::A);
     EXPECT_EQ(sets[0].channel, -1);
     EXPECT_EQ(sets[0].level, 0.569999992847f);
-    EXPECT_EQ(controller.GetVolume(), 57);
+    EXPECT_EQ(controller.ReadVolume().percent, 57);
 
     // Levels the system reports, read through Core Audio.
     const struct {
@@ -83,7 +83,7 @@ TEST_F(ControllerOnCoreAudio, SetVolumeThenGetVolumeRoundTrips) {
     } reads[] = {{0.125f, 13}, {0.565f, 56}, {0.005f, 0}, {0.995f, 100}, {1.0f, 100}, {0.0f, 0}};
     for (const auto& r : reads) {
         Endpoint().SetLevel(Device::A, r.level);
-        EXPECT_EQ(controller.GetVolume(), r.percent) << r.level;
+        EXPECT_EQ(controller.ReadVolume().percent, r.percent) << r.level;
     }
     const auto c = Endpoint().GetCounters();
     EXPECT_EQ(c.createInstance - before.createInstance, 1) << "one enumerator, kept";
@@ -112,7 +112,7 @@ TEST_F(ControllerOnCoreAudio, WithoutADeviceEveryOperationRetriesUntilOneAppears
     Endpoint().SetNoDevice(true);
     VolumeController controller;
     const auto before = Endpoint().GetCounters();
-    EXPECT_EQ(controller.GetVolume(), -1);
+    EXPECT_EQ(controller.ReadVolume().percent, -1);
     EXPECT_EQ(controller.SetMasterVolume(30), -1);
     EXPECT_EQ(controller.Initialize(), static_cast<long>(0x80070490u));
     const auto after = Endpoint().GetCounters();
@@ -121,7 +121,7 @@ TEST_F(ControllerOnCoreAudio, WithoutADeviceEveryOperationRetriesUntilOneAppears
 
     Endpoint().SetNoDevice(false);
     Endpoint().SetLevel(Device::A, 0.42f);
-    EXPECT_EQ(controller.GetVolume(), 42);
+    EXPECT_EQ(controller.ReadVolume().percent, 42);
     EXPECT_EQ(controller.SetMasterVolume(43), 0);
     EXPECT_EQ(Endpoint().Level(Device::A), 0.43f);
 }
@@ -130,7 +130,7 @@ TEST_F(ControllerOnCoreAudio, WithoutADeviceEveryOperationRetriesUntilOneAppears
 // invalidated, and the operation moves to the new default and is made there.
 TEST_F(ControllerOnCoreAudio, RemovedDeviceIsFollowedByTheFailingCall) {
     VolumeController controller;
-    ASSERT_EQ(controller.GetVolume(), 50);
+    ASSERT_EQ(controller.ReadVolume().percent, 50);
     Endpoint().SetLevel(Device::B, 0.3f);
     Endpoint().SetHoldNotifications(true);
     Endpoint().SetRemoved(Device::A, true);
@@ -156,13 +156,13 @@ TEST_F(ControllerOnCoreAudio, RemovedDeviceIsFollowedByTheFailingCall) {
 
 TEST_F(ControllerOnCoreAudio, RemovedDeviceIsFollowedOnItsNotification) {
     VolumeController controller;
-    ASSERT_EQ(controller.GetVolume(), 50);
+    ASSERT_EQ(controller.ReadVolume().percent, 50);
     Endpoint().SetLevel(Device::B, 0.3f);
     Endpoint().SetRemoved(Device::A, true);
     ASSERT_TRUE(Endpoint().WaitForNotifications());
     const auto before = Endpoint().GetCounters();
 
-    EXPECT_EQ(controller.GetVolume(), 30);
+    EXPECT_EQ(controller.ReadVolume().percent, 30);
     EXPECT_EQ(Endpoint().GetCounters().getMasterLevel - before.getMasterLevel, 1)
         << "the notification let go of A before any call on it";
     EXPECT_EQ(controller.SetMasterVolume(30), 0);
@@ -174,32 +174,32 @@ TEST_F(ControllerOnCoreAudio, RemovedDeviceIsFollowedOnItsNotification) {
     // Both gone: unbound, -1; A back: it is the default again.
     Endpoint().SetRemoved(Device::B, true);
     ASSERT_TRUE(Endpoint().WaitForNotifications());
-    EXPECT_EQ(controller.GetVolume(), -1);
+    EXPECT_EQ(controller.ReadVolume().percent, -1);
     Endpoint().SetRemoved(Device::A, false);
-    EXPECT_EQ(controller.GetVolume(), 50);
+    EXPECT_EQ(controller.ReadVolume().percent, 50);
 }
 
 TEST_F(ControllerOnCoreAudio, DefaultDeviceChangeIsFollowed) {
     const auto before = Endpoint().GetCounters();
     VolumeController controller;
-    ASSERT_EQ(controller.GetVolume(), 50);
+    ASSERT_EQ(controller.ReadVolume().percent, 50);
     Endpoint().SetLevel(Device::B, 0.3f);
 
     // Until the notification comes, the bound device (still present) keeps serving.
     Endpoint().SetHoldNotifications(true);
     Endpoint().SetDefault(Device::B);
-    EXPECT_EQ(controller.GetVolume(), 50);
+    EXPECT_EQ(controller.ReadVolume().percent, 50);
     Endpoint().SetHoldNotifications(false);
     ASSERT_TRUE(Endpoint().WaitForNotifications());
 
-    EXPECT_EQ(controller.GetVolume(), 30);
+    EXPECT_EQ(controller.ReadVolume().percent, 30);
     EXPECT_EQ(controller.SetMasterVolume(80), 0);
     EXPECT_EQ(Endpoint().Level(Device::B), 0.8f);
     EXPECT_EQ(Endpoint().Level(Device::A), 0.5f);
 
     Endpoint().SetDefault(Device::A);
     ASSERT_TRUE(Endpoint().WaitForNotifications());
-    EXPECT_EQ(controller.GetVolume(), 50);
+    EXPECT_EQ(controller.ReadVolume().percent, 50);
     EXPECT_EQ(Endpoint().GetCounters().createInstance - before.createInstance, 1)
         << "the same enumerator throughout";
 }
@@ -210,16 +210,16 @@ TEST_F(ControllerOnCoreAudio, DefaultDeviceChangeIsFollowed) {
 // while it stays the default binds nothing.
 TEST_F(ControllerOnCoreAudio, ADefaultChangedWithoutANotificationIsBoundWhenAskedFor) {
     VolumeController controller;
-    ASSERT_EQ(controller.GetVolume(), 50);
+    ASSERT_EQ(controller.ReadVolume().percent, 50);
     EXPECT_FALSE(controller.RebindIfDefaultMoved()) << "A is the default";
     const auto before = Endpoint().GetCounters();
 
     Endpoint().SetDefaultUnannounced(Device::B);
     ASSERT_TRUE(Endpoint().WaitForNotifications());
-    EXPECT_EQ(controller.GetVolume(), 50) << "told of it, without a notification";
+    EXPECT_EQ(controller.ReadVolume().percent, 50) << "told of it, without a notification";
     EXPECT_TRUE(controller.RebindIfDefaultMoved());
     EXPECT_EQ(controller.BoundDevice(), DeviceId(Device::B));
-    EXPECT_EQ(controller.GetVolume(), 25);
+    EXPECT_EQ(controller.ReadVolume().percent, 25);
     EXPECT_FALSE(controller.RebindIfDefaultMoved());
     EXPECT_EQ(controller.SetMasterVolume(30), 0);
     EXPECT_EQ(Endpoint().Level(Device::B), 0.3f);
@@ -238,25 +238,25 @@ TEST_F(ControllerOnCoreAudio, ARefusedRegistrationIsAskedForAgainAtTheNextBindin
     Endpoint().RefuseRegistrations(1, E_OUTOFMEMORY);
     const int calls = Endpoint().GetCounters().registerCalls;
     VolumeController controller;
-    ASSERT_EQ(controller.GetVolume(), 50) << "bound without the registration";
+    ASSERT_EQ(controller.ReadVolume().percent, 50) << "bound without the registration";
     EXPECT_EQ(Endpoint().GetCounters().registerCalls - calls, 1);
     EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 0);
     Endpoint().SetDefault(Device::B);
     EXPECT_FALSE(Endpoint().WaitForNotifications(std::chrono::milliseconds(100))) << "someone is registered";
-    EXPECT_EQ(controller.GetVolume(), 50) << "heard without a registration";
+    EXPECT_EQ(controller.ReadVolume().percent, 50) << "heard without a registration";
     EXPECT_EQ(Endpoint().GetCounters().registerCalls - calls, 1) << "asked for again without a binding";
 
     Endpoint().FailNextReads(1);  // lets the binding go
-    EXPECT_EQ(controller.GetVolume(), -1);
-    EXPECT_EQ(controller.GetVolume(), 25) << "the next binding takes the default";
+    EXPECT_EQ(controller.ReadVolume().percent, -1);
+    EXPECT_EQ(controller.ReadVolume().percent, 25) << "the next binding takes the default";
     EXPECT_EQ(Endpoint().GetCounters().registerCalls - calls, 2);
     EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 1);
-    EXPECT_EQ(controller.GetVolume(), 25);
+    EXPECT_EQ(controller.ReadVolume().percent, 25);
     EXPECT_EQ(Endpoint().GetCounters().registerCalls - calls, 2) << "asked for again while registered";
 
     Endpoint().SetDefault(Device::A);
     ASSERT_TRUE(Endpoint().WaitForNotifications()) << "nobody hears the devices";
-    EXPECT_EQ(controller.GetVolume(), 50);
+    EXPECT_EQ(controller.ReadVolume().percent, 50);
 }
 
 // Reads that fail are not levels: nothing is re-applied, and a volume set meanwhile stays.
@@ -264,7 +264,7 @@ TEST_F(ControllerOnCoreAudio, AFailedReadIsUnknownAndNothingIsReapplied) {
     Endpoint().SetLevel(Device::A, 0.42f);
     const int activations = Endpoint().GetCounters().activate;
     VolumeController controller;
-    ASSERT_EQ(controller.GetVolume(), 42);
+    ASSERT_EQ(controller.ReadVolume().percent, 42);
 
     const uint64_t first = controller.ReadVolume().binding;
     Endpoint().FailNextReads(1);
@@ -286,7 +286,7 @@ TEST_F(ControllerOnCoreAudio, AFailedReadIsUnknownAndNothingIsReapplied) {
         }
     }
     Endpoint().SetReadFails(false);
-    EXPECT_EQ(controller.GetVolume(), 37);
+    EXPECT_EQ(controller.ReadVolume().percent, 37);
     const auto sets = Sets();
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].level, 0.37f);
@@ -302,27 +302,27 @@ TEST_F(ControllerOnCoreAudio, AFailedReadIsUnknownAndNothingIsReapplied) {
 // through which a later change of the default device is heard again.
 TEST_F(ControllerOnCoreAudio, AfterTheAudioServiceRestartedTheEnumeratorIsMadeAnew) {
     VolumeController controller;
-    ASSERT_EQ(controller.GetVolume(), 50);
+    ASSERT_EQ(controller.ReadVolume().percent, 50);
     const auto before = Endpoint().GetCounters();
     ASSERT_EQ(before.registeredCallbacks, 1);
 
     Endpoint().RestartService(kServiceNotRunning);
     EXPECT_EQ(controller.SetMasterVolume(30), kServiceNotRunning);
-    EXPECT_EQ(controller.GetVolume(), -1) << "bound through the old enumerator";
+    EXPECT_EQ(controller.ReadVolume().percent, -1) << "bound through the old enumerator";
     EXPECT_FALSE(controller.RenewIfBindingKeepsFailing());
-    EXPECT_EQ(controller.GetVolume(), -1);
+    EXPECT_EQ(controller.ReadVolume().percent, -1);
     EXPECT_TRUE(controller.RenewIfBindingKeepsFailing());
     EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 0) << "the old registration was not ended";
     EXPECT_EQ(Endpoint().GetCounters().createInstance, before.createInstance) << "made anew before it was needed";
 
-    EXPECT_EQ(controller.GetVolume(), 50);
+    EXPECT_EQ(controller.ReadVolume().percent, 50);
     EXPECT_EQ(Endpoint().GetCounters().createInstance, before.createInstance + 1);
     EXPECT_EQ(Endpoint().GetCounters().registeredCallbacks, 1) << "no new device-change registration";
     EXPECT_EQ(controller.BoundDevice(), DeviceId(Device::A));
 
     Endpoint().SetDefault(Device::B);
     ASSERT_TRUE(Endpoint().WaitForNotifications()) << "nobody hears the devices";
-    EXPECT_EQ(controller.GetVolume(), 25) << "the new default went unnoticed";
+    EXPECT_EQ(controller.ReadVolume().percent, 25) << "the new default went unnoticed";
     EXPECT_EQ(controller.BoundDevice(), DeviceId(Device::B));
     EXPECT_EQ(controller.SetMasterVolume(30), 0);
     const auto sets = Sets();
@@ -345,7 +345,7 @@ TEST_F(ControllerOnCoreAudio, ADeviceThatAppearsInsideTheLookupGetsNothing) {
     EXPECT_EQ(controller.ReapplyVolume(reading), -1);
     EXPECT_EQ(Endpoint().GetCounters().getDefaultEndpoint, lookups) << "re-applying nothing looks up nothing";
     EXPECT_TRUE(Sets().empty());
-    EXPECT_EQ(controller.GetVolume(), 50);
+    EXPECT_EQ(controller.ReadVolume().percent, 50);
 }
 
 // What changes between a refresh's read and its set: the level goes only to the device it
@@ -372,7 +372,7 @@ TEST_F(ControllerOnCoreAudio, ALevelReadIsReappliedOnlyOnTheDeviceItCameFrom) {
         const std::uint64_t start = Endpoint().SetCount();
         {
             VolumeController controller;
-            ASSERT_EQ(controller.GetVolume(), 30);
+            ASSERT_EQ(controller.ReadVolume().percent, 30);
             Endpoint().SetHoldNotifications(c.hold);
             Endpoint().ChangeAfterRead(c.change);
             const VolumeReading reading = controller.ReadVolume();
@@ -415,14 +415,14 @@ TEST_F(ControllerOnCoreAudio, ATargetSetAsTheDeviceGoesAwayLandsOnTheNewDefault)
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].device, Device::B);
     EXPECT_EQ(sets[0].level, 0.37f);
-    EXPECT_EQ(controller.GetVolume(), 37);
+    EXPECT_EQ(controller.ReadVolume().percent, 37);
 }
 
 TEST_F(ControllerOnCoreAudio, EndingReleasesEverything) {
     {
         VolumeController controller;
         ASSERT_EQ(controller.SetMasterVolume(20), 0);
-        ASSERT_EQ(controller.GetVolume(), 20);
+        ASSERT_EQ(controller.ReadVolume().percent, 20);
         const auto during = Endpoint().GetCounters();
         EXPECT_EQ(during.liveObjects, 2) << "the enumerator and the volume object; the device is let go";
         EXPECT_EQ(during.registeredCallbacks, 1);
@@ -444,7 +444,7 @@ TEST(ControllerComLifetime, TheControllerLeavesTheThreadsComAsItFoundIt) {
             {
                 VolumeController controller;
                 if (binds) {
-                    ASSERT_EQ(controller.GetVolume(), 50);
+                    ASSERT_EQ(controller.ReadVolume().percent, 50);
                     ASSERT_EQ(controller.SetMasterVolume(30), 0);
                 }
             }
@@ -464,7 +464,7 @@ TEST_F(ControllerOnCoreAudio, ReadsAndSetsStayRightWhileDevicesChange) {
     Endpoint().SetLevel(Device::A, 0.6f);
     Endpoint().SetLevel(Device::B, 0.6f);
     VolumeController controller;
-    ASSERT_EQ(controller.GetVolume(), 60);
+    ASSERT_EQ(controller.ReadVolume().percent, 60);
 
     std::atomic<bool> stop{false};
     int badSets = 0;
