@@ -41,9 +41,8 @@ public:
 
     // Whether the kept save is to be tried again now.
     bool Due(std::uint64_t nowMs) const;
-    // The kept settings (none kept: empty). A save of nothing but the run record can be kept
-    // too: then empty() is false and these are empty.
-    const std::vector<Setting>& Kept() const { return kept_ ? *kept_ : none_; }
+    // Whether nothing is kept. A save of nothing but the run record can be kept too: then
+    // empty() is false and Combine({}) is empty.
     bool empty() const { return !kept_; }
 
     // The file could not be read for its values (another process held it): the window then
@@ -52,11 +51,9 @@ public:
     // kept is dropped too.
     void ReadFailed();
     void ReadSucceeded() { unread_ = false; }
-    bool Unread() const { return unread_; }
 
 private:
     std::optional<std::vector<Setting>> kept_;
-    std::vector<Setting> none_;
     std::uint64_t editMs_ = 0;  // the latest held edit
     std::uint64_t triedMs_ = 0;  // the latest try
     bool unread_ = false;

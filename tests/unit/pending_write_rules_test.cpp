@@ -14,7 +14,7 @@ TEST(PendingSettings, AHeldSaveIsKeptUntilItLands) {
     EXPECT_FALSE(p.Due(0));
 
     p.Record(hour, SaveOutcome::Held, 1000, true);
-    EXPECT_EQ(p.Kept(), hour);
+    EXPECT_EQ(p.Combine({}), hour);
     const struct {
         std::uint64_t triedAt;  // a try again, held again (0: none)
         std::uint64_t now;
@@ -27,20 +27,20 @@ TEST(PendingSettings, AHeldSaveIsKeptUntilItLands) {
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.now);
-        if (s.triedAt) p.Record(p.Kept(), SaveOutcome::Held, s.triedAt, false);
+        if (s.triedAt) p.Record(p.Combine({}), SaveOutcome::Held, s.triedAt, false);
         EXPECT_EQ(p.Due(s.now), s.due);
-        EXPECT_EQ(p.Kept(), hour);
+        EXPECT_EQ(p.Combine({}), hour);
     }
     // A held edit brings back the tries at every tick.
     p.Record(p.Combine({{"m", "5"}}), SaveOutcome::Held, 600'000, true);
     EXPECT_TRUE(p.Due(600'001));
     EXPECT_TRUE(p.Due(609'999));
-    EXPECT_EQ(p.Kept(), (std::vector<Setting>{{"h", "7"}, {"m", "5"}}));
+    EXPECT_EQ(p.Combine({}), (std::vector<Setting>{{"h", "7"}, {"m", "5"}}));
 
     for (const SaveOutcome end : {SaveOutcome::Saved, SaveOutcome::Failed}) {
         PendingSettings q;
         q.Record(hour, SaveOutcome::Held, 0, true);
-        q.Record(q.Kept(), end, 700'000, false);
+        q.Record(q.Combine({}), end, 700'000, false);
         EXPECT_TRUE(q.empty()) << "a try that landed, or failed for good, ends it";
         EXPECT_FALSE(q.Due(700'001));
     }
@@ -59,7 +59,7 @@ TEST(PendingSettings, ALaterEditWritesTheKeptKeysTooEachWithItsLatestText) {
     record.Record({}, SaveOutcome::Held, 0, false);
     EXPECT_FALSE(record.empty());
     EXPECT_TRUE(record.Due(1));
-    EXPECT_TRUE(record.Kept().empty());
+    EXPECT_TRUE(record.Combine({}).empty());
 }
 
 // While the file could not be read for its values, the window shows empty texts for them: held
@@ -69,7 +69,6 @@ TEST(PendingSettings, NothingIsKeptWhileTheFileCouldNotBeRead) {
     PendingSettings p;
     p.Record({{"h", "7"}}, SaveOutcome::Held, 0, true);
     p.ReadFailed();
-    EXPECT_TRUE(p.Unread());
     EXPECT_TRUE(p.empty()) << "what was kept goes too";
     EXPECT_FALSE(p.Due(1));
     p.Record({{"h", ""}}, SaveOutcome::Held, 1, true);
@@ -77,10 +76,9 @@ TEST(PendingSettings, NothingIsKeptWhileTheFileCouldNotBeRead) {
     EXPECT_EQ(p.Combine({{"m", ""}}), (std::vector<Setting>{{"m", ""}}));
 
     p.ReadSucceeded();
-    EXPECT_FALSE(p.Unread());
     p.Record({{"h", "8"}}, SaveOutcome::Held, 3, true);
     ASSERT_TRUE(p.Due(4));
-    EXPECT_EQ(p.Kept(), (std::vector<Setting>{{"h", "8"}}));
+    EXPECT_EQ(p.Combine({}), (std::vector<Setting>{{"h", "8"}}));
 }
 
 }  // namespace
