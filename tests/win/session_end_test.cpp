@@ -26,31 +26,15 @@
 #include "ui/tray.h"
 #include "volume/volume_controller.h"
 #include "win/scoped.h"
+#include "stand_ins.h"
 #include "win_support.h"
 
 namespace kelvaro {
 namespace {
 
 using ui::Control;
+using wintest::g_iconInArea, wintest::NoDeviceSource, wintest::RecordingShell;
 using wintest::TempFolder;
-
-// No playback device: nothing here is about the volume.
-class NoDeviceSource final : public AudioEndpointSource {
-public:
-    long BindDefault(std::unique_ptr<AudioEndpoint>&) override { return static_cast<long>(0x80070490u); }
-    bool TakeStale() override { return false; }
-    std::wstring DefaultDeviceId() override { return {}; }
-    void Renew() override {}
-    void Close() override {}
-};
-
-// A shell that takes every icon and tells whether one is in its area.
-bool g_iconInArea = false;
-BOOL WINAPI RecordingShell(DWORD message, NOTIFYICONDATAW*) {
-    if (message == NIM_ADD || message == NIM_MODIFY) g_iconInArea = true;
-    if (message == NIM_DELETE) g_iconInArea = false;
-    return TRUE;
-}
 
 int64_t g_now = 0;
 int64_t TestClock() { return g_now; }
@@ -128,7 +112,7 @@ public:
     std::wstring settingsPath = folder / L"Kelvaro.ini";
     EndHandlers events;
     ui::MainWindow window;
-    VolumeController volume{std::make_unique<NoDeviceSource>()};
+    VolumeController volume{std::make_unique<NoDeviceSource>()};  // nothing here is about the volume
     ui::TrayIcon tray{nullptr, &RecordingShell};
     std::vector<uint32_t> exits;
     // The program's own end: the window hidden, the tray icon down and the quit posted; the
