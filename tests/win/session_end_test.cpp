@@ -26,6 +26,7 @@
 #include "ui/tray.h"
 #include "volume/volume_controller.h"
 #include "win/scoped.h"
+#include "settings_file_support.h"
 #include "stand_ins.h"
 #include "win_support.h"
 
@@ -97,7 +98,8 @@ public:
     RunRecord Recorded() const { return SettingsFile(folder.Path()).Read({}).record; }
     std::string SavedMinute() const { return SettingsFile(folder.Path()).Read({texts::kKeyMinute}).values.at(0); }
 
-    // A save of the minute that a scanner holding the file kept from being made: it waits.
+    // A save of the minute that a scanner holding the file kept from being made: it waits (the
+    // tests show that it was kept by where it lands).
     bool HoldASave() {
         {
             win::ScopedFileHandle held(::CreateFileW(settingsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -105,7 +107,7 @@ public:
             if (!held) return false;
             window.SetText(Control::编辑框_分, "45");
         }
-        return app.settings.HasHeldSave() && SavedMinute().empty();
+        return window.Text(Control::编辑框_分) == "45" && SavedMinute().empty();
     }
 
     TempFolder folder{L"session-end"};
@@ -168,7 +170,13 @@ TEST(SessionEnd, OnlyAnEndThatHappensWritesAndACloseByTheSystemEndsTheProgram) {
         }
         EXPECT_EQ(run.Recorded().lastRun, RecordTextOf(c.writes ? kAtMessage : kStarted));
         EXPECT_EQ(run.SavedMinute(), c.writes ? "45" : "") << "the save that waited";
-        EXPECT_EQ(run.app.settings.HasHeldSave(), !c.writes);
+        if (c.writes) {
+            EXPECT_TRUE(wintest::RetryWritesNothing(run.app.settings, run.settingsPath))
+                << "the save that landed is still kept";
+        } else {
+            run.app.settings.RetryHeld(wintest::DueNow());
+            EXPECT_EQ(run.SavedMinute(), "45") << "the save that waits was not kept";
+        }
         EXPECT_EQ(run.exits, c.ends ? std::vector<uint32_t>{0} : std::vector<uint32_t>{});
         EXPECT_EQ(TakeQuit(), c.ends) << "the message loop's end";
         EXPECT_EQ(g_iconInArea, !c.ends) << "the tray icon";
