@@ -95,7 +95,6 @@ public:
     // not wait for another instance's save: while one goes on, the save stays held.
     void RetryHeld(std::uint64_t nowMs);
     void RetryHeld();
-    bool HasHeldSave() const { return !held_.empty(); }
 
 private:
     // lockWaitMs: how long to wait for another instance's save of the file to end.

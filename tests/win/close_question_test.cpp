@@ -21,23 +21,15 @@
 #include "ui/tray_rules.h"
 #include "volume/volume_controller.h"
 #include "win/scoped.h"
+#include "stand_ins.h"
 #include "win_support.h"
 
 namespace kelvaro {
 namespace {
 
 using ui::Control;
+using wintest::NoDeviceSource;
 using wintest::ShownState;
-
-// No playback device: the refreshes of 当前 show -1 and set nothing.
-class NoDeviceSource final : public AudioEndpointSource {
-public:
-    long BindDefault(std::unique_ptr<AudioEndpoint>&) override { return static_cast<long>(0x80070490u); }
-    bool TakeStale() override { return false; }
-    std::wstring DefaultDeviceId() override { return {}; }
-    void Renew() override {}
-    void Close() override {}
-};
 
 // A shell that takes every icon.
 BOOL WINAPI TakingShell(DWORD, NOTIFYICONDATAW*) { return TRUE; }
@@ -96,7 +88,7 @@ protected:
 
     ShellHandlers events_;
     ui::MainWindow window_;
-    VolumeController volume_{std::make_unique<NoDeviceSource>()};
+    VolumeController volume_{std::make_unique<NoDeviceSource>()};  // 当前 shows -1 and sets nothing
     ui::TrayIcon tray_{nullptr, &TakingShell};
     AppContext app_{window_, volume_, tray_, L"", L"Kelvaro.exe", nullptr};
 };

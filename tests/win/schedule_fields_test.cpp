@@ -25,7 +25,7 @@ namespace kelvaro {
 namespace {
 
 using wintest::kHeader, wintest::kHour, wintest::kMinute, wintest::kSecond, wintest::kSection, wintest::kTarget;
-using wintest::Line, wintest::ReadSetting;
+using wintest::Line, wintest::ReadSetting, wintest::RetryWritesNothing;
 using wintest::TempFolder;
 using testsupport::HoldFile;
 using ui::Control;
@@ -229,8 +229,7 @@ TEST_F(Fields, LoadingAFileThatCouldNotBeReadShowsEmptyFieldsAndSavesNothing) {
     for (const Control f : {Control::编辑框_时, Control::编辑框_分, Control::编辑框_秒, Control::目标音量})
         EXPECT_EQ(window_.Text(f), "");
     EXPECT_TRUE(events_.texts.empty()) << "a field's handler ran for a value that was never read";
-    EXPECT_FALSE(app_.settings.HasHeldSave());
-    app_.settings.RetryHeld();
+    EXPECT_TRUE(RetryWritesNothing(app_.settings, *folder_ / L"Kelvaro.ini")) << "a save of the empty fields was kept";
     EXPECT_EQ(FileBytes(), original);
 }
 
@@ -263,7 +262,7 @@ TEST_F(Fields, AHeldEditIsTriedOnceMoreAtTheEnd) {
     EXPECT_EQ(FileBytes(), FourFields("7", "30", "0", "20"));
     SaveRunRecord(app_);
     EXPECT_EQ(FileBytes(), FourFields("7", "45", "0", "20"));
-    EXPECT_FALSE(app_.settings.HasHeldSave());
+    EXPECT_TRUE(RetryWritesNothing(app_.settings, file)) << "the save that landed is still kept";
 }
 
 // Once the start has recorded the run, every save of a field writes the record beside the

@@ -26,31 +26,16 @@
 #include "ui/tray.h"
 #include "volume/volume_controller.h"
 #include "win/scoped.h"
+#include "settings_file_support.h"
+#include "stand_ins.h"
 #include "win_support.h"
 
 namespace kelvaro {
 namespace {
 
 using ui::Control;
+using wintest::g_iconInArea, wintest::NoDeviceSource, wintest::RecordingShell;
 using wintest::TempFolder;
-
-// No playback device: nothing here is about the volume.
-class NoDeviceSource final : public AudioEndpointSource {
-public:
-    long BindDefault(std::unique_ptr<AudioEndpoint>&) override { return static_cast<long>(0x80070490u); }
-    bool TakeStale() override { return false; }
-    std::wstring DefaultDeviceId() override { return {}; }
-    void Renew() override {}
-    void Close() override {}
-};
-
-// A shell that takes every icon and tells whether one is in its area.
-bool g_iconInArea = false;
-BOOL WINAPI RecordingShell(DWORD message, NOTIFYICONDATAW*) {
-    if (message == NIM_ADD || message == NIM_MODIFY) g_iconInArea = true;
-    if (message == NIM_DELETE) g_iconInArea = false;
-    return TRUE;
-}
 
 int64_t g_now = 0;
 int64_t TestClock() { return g_now; }
@@ -113,7 +98,8 @@ public:
     RunRecord Recorded() const { return SettingsFile(folder.Path()).Read({}).record; }
     std::string SavedMinute() const { return SettingsFile(folder.Path()).Read({texts::kKeyMinute}).values.at(0); }
 
-    // A save of the minute that a scanner holding the file kept from being made: it waits.
+    // A save of the minute that a scanner holding the file kept from being made: it waits (the
+    // tests show that it was kept by where it lands).
     bool HoldASave() {
         {
             win::ScopedFileHandle held(::CreateFileW(settingsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -121,14 +107,14 @@ public:
             if (!held) return false;
             window.SetText(Control::编辑框_分, "45");
         }
-        return app.settings.HasHeldSave() && SavedMinute().empty();
+        return window.Text(Control::编辑框_分) == "45" && SavedMinute().empty();
     }
 
     TempFolder folder{L"session-end"};
     std::wstring settingsPath = folder / L"Kelvaro.ini";
     EndHandlers events;
     ui::MainWindow window;
-    VolumeController volume{std::make_unique<NoDeviceSource>()};
+    VolumeController volume{std::make_unique<NoDeviceSource>()};  // nothing here is about the volume
     ui::TrayIcon tray{nullptr, &RecordingShell};
     std::vector<uint32_t> exits;
     // The program's own end: the window hidden, the tray icon down and the quit posted; the
@@ -184,7 +170,13 @@ TEST(SessionEnd, OnlyAnEndThatHappensWritesAndACloseByTheSystemEndsTheProgram) {
         }
         EXPECT_EQ(run.Recorded().lastRun, RecordTextOf(c.writes ? kAtMessage : kStarted));
         EXPECT_EQ(run.SavedMinute(), c.writes ? "45" : "") << "the save that waited";
-        EXPECT_EQ(run.app.settings.HasHeldSave(), !c.writes);
+        if (c.writes) {
+            EXPECT_TRUE(wintest::RetryWritesNothing(run.app.settings, run.settingsPath))
+                << "the save that landed is still kept";
+        } else {
+            run.app.settings.RetryHeld(wintest::DueNow());
+            EXPECT_EQ(run.SavedMinute(), "45") << "the save that waits was not kept";
+        }
         EXPECT_EQ(run.exits, c.ends ? std::vector<uint32_t>{0} : std::vector<uint32_t>{});
         EXPECT_EQ(TakeQuit(), c.ends) << "the message loop's end";
         EXPECT_EQ(g_iconInArea, !c.ends) << "the tray icon";

@@ -22,7 +22,7 @@ namespace kelvaro {
 namespace {
 
 using wintest::kHeader, wintest::kHour, wintest::kMinute, wintest::kSecond, wintest::kSection, wintest::kTarget;
-using wintest::Line, wintest::ReadSetting;
+using wintest::Line, wintest::ReadSetting, wintest::RetryLands, wintest::RetryWritesNothing;
 using testsupport::HoldFile, testsupport::NamesIn;
 using wintest::TempFolder;
 
@@ -271,15 +271,12 @@ TEST(SettingsFile, AWriteHeldByAnotherProcessIsMadeOnceItLetsGo) {
         settings.RetryHeld();
     }
     EXPECT_EQ(wintest::ReadFileBytes(file), original) << "nothing was written while it was held";
-    EXPECT_TRUE(settings.HasHeldSave());
-    settings.RetryHeld();
-    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30") + Line(kTarget, "20"));
+    EXPECT_TRUE(RetryLands(settings, file, kHeader + Line(kHour, "8") + Line(kMinute, "30") + Line(kTarget, "20")));
     EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
-    EXPECT_FALSE(settings.HasHeldSave());
 
     ASSERT_TRUE(wintest::WriteFileBytes(file, original));
-    settings.RetryHeld();
-    EXPECT_EQ(wintest::ReadFileBytes(file), original) << "once made, nothing is kept to be written again";
+    EXPECT_TRUE(RetryWritesNothing(settings, file)) << "once made, nothing is kept to be written again";
+    EXPECT_EQ(wintest::ReadFileBytes(file), original);
 }
 
 // Held far longer than ten seconds (by the clock the retries are given): the save is still
@@ -298,13 +295,13 @@ TEST(SettingsFile, AHeldWriteIsKeptHoweverLongTheFileIsHeld) {
         const std::uint64_t start = ::GetTickCount64();
         std::uint64_t now = start;
         for (; now < start + 120'000; now += 1000) settings.RetryHeld(now);  // two minutes of ticks
-        EXPECT_TRUE(settings.HasHeldSave());
         held.reset();
         EXPECT_EQ(wintest::ReadFileBytes(file), original);
         settings.RetryHeld(now + 5000);  // the next try, five seconds after the last
     }
-    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
-    EXPECT_FALSE(settings.HasHeldSave());
+    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"))
+        << "the save was not kept for two minutes";
+    EXPECT_TRUE(RetryWritesNothing(settings, file)) << "the save that landed is still kept";
 
     {
         win::ScopedFileHandle held = HoldFile(file, 0);
@@ -313,9 +310,9 @@ TEST(SettingsFile, AHeldWriteIsKeptHoweverLongTheFileIsHeld) {
     }
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
     settings.RetryHeld();
-    EXPECT_FALSE(settings.HasHeldSave()) << "a read-only file is never written: the retries end";
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
+    EXPECT_TRUE(RetryWritesNothing(settings, file)) << "a read-only file is never written: the retries end";
 }
 
 // A loading that finds the file held past its short wait reads empty values; the fields'
@@ -339,9 +336,8 @@ TEST(SettingsFile, EmptyValuesOfAFileThatCouldNotBeReadAreNeverWrittenToIt) {
         EXPECT_LT(waited, 2000u);
         settings.Save(kHour, "");
         settings.Save(kTarget, "");
-        EXPECT_FALSE(settings.HasHeldSave());
     }
-    settings.RetryHeld();
+    EXPECT_TRUE(RetryWritesNothing(settings, file)) << "the empty values were kept to be written";
     EXPECT_EQ(wintest::ReadFileBytes(file), original);
     const SettingsRead again = settings.Read({kHour});
     EXPECT_TRUE(again.read);
@@ -645,7 +641,7 @@ TEST(SaveLock, TwoProcessesSavingOneFileAtOnceLoseNothing) {
         ASSERT_EQ(::WaitForSingleObject(p.get(), 90'000), WAIT_OBJECT_0);
         DWORD code = 99;
         ::GetExitCodeProcess(p.get(), &code);
-        EXPECT_EQ(code, 0u) << "a save was still held at the end";
+        EXPECT_EQ(code, 0u) << "its saves had not all landed at the end";
     }
 
     std::vector<std::string> keys;
@@ -727,25 +723,23 @@ TEST(SaveLock, ASaveWaitsForAnothersAndIsHeldWhenItLastsTooLong) {
         const ULONGLONG waited = ::GetTickCount64() - start;
         EXPECT_GE(waited, 400u) << "the save did not wait for the other";
         EXPECT_LT(waited, 2000u);
-        EXPECT_TRUE(settings.HasHeldSave());
         EXPECT_EQ(wintest::ReadFileBytes(file), original) << "written while another saved";
         EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
         // The tick's tries do not wait for it, again and again: the window stays responsive.
         const ULONGLONG retried = ::GetTickCount64();
         settings.RetryHeld();
         EXPECT_LT(::GetTickCount64() - retried, 250u) << "a tick waited for the other's save";
-        EXPECT_TRUE(settings.HasHeldSave());
+        EXPECT_EQ(wintest::ReadFileBytes(file), original) << "a tick's try wrote while another saved";
     }
-    settings.RetryHeld();
-    EXPECT_FALSE(settings.HasHeldSave());
-    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30"));
+    EXPECT_TRUE(RetryLands(settings, file, kHeader + Line(kHour, "8") + Line(kMinute, "30")));
+    EXPECT_TRUE(RetryWritesNothing(settings, file)) << "the save that landed is still kept";
 
     // The other's save ends within the wait: this one follows it at once.
     LockHolder brief(file, 100);
     ASSERT_TRUE(brief.ok());
     settings.Save(kMinute, "45");
-    EXPECT_FALSE(settings.HasHeldSave());
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "45"));
+    EXPECT_TRUE(RetryWritesNothing(settings, file));
 }
 
 // The lock's name taken by an object of another kind (any program may make one): there is no
@@ -758,8 +752,8 @@ TEST(SaveLock, ANameTakenByAnotherKindOfObjectNeverStopsTheSaves) {
     SettingsFile settings(folder.Path());
     settings.Save(kHour, "7");
     settings.Save(kMinute, "30");
-    EXPECT_FALSE(settings.HasHeldSave());
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "30"));
+    EXPECT_TRUE(RetryWritesNothing(settings, file));
 }
 
 // An instance ended in the middle of its save: the next save owns the lock all the same
@@ -780,9 +774,9 @@ TEST(SaveLock, ASaveAfterAnInstanceDiedInItsSaveTakesTheLockAndWhatItLeft) {
         ASSERT_TRUE(dead.ok());
     }
     settings.Save(kMinute, "45");
-    EXPECT_FALSE(settings.HasHeldSave());
     EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "7") + Line(kMinute, "45"));
     EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"Kelvaro.ini"});
+    EXPECT_TRUE(RetryWritesNothing(settings, file));
 
     // And it let the lock go: another thread takes it at once.
     LockHolder next(file, 0);
@@ -880,12 +874,10 @@ TEST(SettingsFile, ASaveWhoseNewFileVanishedBeforeItsRenameLandsAtTheNextTry) {
     SettingsFile settings(folder.Path(), calls);
     settings.Save(kHour, "8");
     ASSERT_TRUE(calls.removed());
-    EXPECT_TRUE(settings.HasHeldSave()) << "the save was dropped";
     EXPECT_EQ(wintest::ReadFileBytes(file), original);
     EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::wstring>{L"Kelvaro.ini"});
-    settings.RetryHeld();
-    EXPECT_FALSE(settings.HasHeldSave());
-    EXPECT_EQ(wintest::ReadFileBytes(file), kHeader + Line(kHour, "8") + Line(kMinute, "30"));
+    EXPECT_TRUE(RetryLands(settings, file, kHeader + Line(kHour, "8") + Line(kMinute, "30"))) << "the save was dropped";
+    EXPECT_TRUE(RetryWritesNothing(settings, file)) << "the save that landed is still kept";
 }
 
 }  // namespace

@@ -26,30 +26,14 @@
 #include "schedule/local_clock.h"
 #include "volume/volume_controller.h"
 #include "win/scoped.h"
+#include "stand_ins.h"
 #include "win_support.h"
 
 namespace kelvaro {
 namespace {
 
 using ui::Control;
-
-// No playback device: nothing here is about the volume.
-class NoDeviceSource final : public AudioEndpointSource {
-public:
-    long BindDefault(std::unique_ptr<AudioEndpoint>&) override { return static_cast<long>(0x80070490u); }
-    bool TakeStale() override { return false; }
-    std::wstring DefaultDeviceId() override { return {}; }
-    void Renew() override {}
-    void Close() override {}
-};
-
-// A shell that takes every icon and tells whether one is in its area.
-bool g_iconInArea = false;
-BOOL WINAPI RecordingShell(DWORD message, NOTIFYICONDATAW*) {
-    if (message == NIM_ADD || message == NIM_MODIFY) g_iconInArea = true;
-    if (message == NIM_DELETE) g_iconInArea = false;
-    return TRUE;
-}
+using wintest::g_iconInArea, wintest::NoDeviceSource, wintest::RecordingShell;
 
 // 2031-03-09 12:00:00 UTC, and the times of later events.
 constexpr int64_t kStarted = 1930824000;
@@ -178,7 +162,7 @@ public:
     std::wstring settingsPath = folder / L"Kelvaro.ini";
     ProgramEvents events;
     ui::MainWindow window;
-    VolumeController volume{std::make_unique<NoDeviceSource>()};
+    VolumeController volume{std::make_unique<NoDeviceSource>()};  // nothing here is about the volume
     ui::TrayIcon tray{nullptr, &RecordingShell};
     AppContext app{window, volume, tray, L"", L"Kelvaro.exe", nullptr, &TestClock};
     KelvaroApp program{app};
