@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "text/codepage.h"
+#include "ui/window_class.h"
 
 namespace kelvaro::ui {
 namespace {
@@ -16,7 +17,7 @@ size_t GbkBytes(std::wstring_view text) { return FromUtf16(text).size(); }
 }  // namespace
 
 EditField::~EditField() {
-    if (hwnd_) ::RemoveWindowSubclass(hwnd_, &EditField::SubclassProc, kSubclassId);
+    if (hwnd_) ::RemoveWindowSubclass(hwnd_, &SubclassThunk<EditField>, kSubclassId);
 }
 
 bool EditField::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, HFONT font,
@@ -30,7 +31,7 @@ bool EditField::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, H
     if (!hwnd_) return false;
     ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SendMessageW(hwnd_, EM_LIMITTEXT, static_cast<WPARAM>(byteLimit_), 0);
-    ::SetWindowSubclass(hwnd_, &EditField::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    ::SetWindowSubclass(hwnd_, &SubclassThunk<EditField>, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     name_.Set(hwnd_, ToUtf16(spec.name ? spec.name : ""), names);
     return true;
 }
@@ -122,17 +123,6 @@ LRESULT EditField::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         break;
     }
     return ::DefSubclassProc(hwnd_, msg, wp, lp);
-}
-
-LRESULT CALLBACK EditField::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                         DWORD_PTR ref) noexcept {
-    auto* self = reinterpret_cast<EditField*>(ref);
-    if (msg == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(hwnd, &EditField::SubclassProc, kSubclassId);
-        if (self) self->hwnd_ = nullptr;
-        return ::DefSubclassProc(hwnd, msg, wp, lp);
-    }
-    return self ? self->HandleMessage(msg, wp, lp) : ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 }  // namespace kelvaro::ui

@@ -38,7 +38,8 @@ public:
     void OnEditChanged();
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
+    template <typename T>
+    friend LRESULT CALLBACK SubclassThunk(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
     bool AcceptsTyped(std::wstring_view inserted) const;
     void PasteWithinLimit() noexcept;

@@ -5,6 +5,7 @@
 
 #include "text/codepage.h"
 #include "ui/png_picture.h"
+#include "ui/window_class.h"
 
 namespace kelvaro::ui {
 namespace {
@@ -12,7 +13,7 @@ constexpr UINT_PTR kSubclassId = 1;
 }
 
 PictureButton::~PictureButton() {
-    if (hwnd_) ::RemoveWindowSubclass(hwnd_, &PictureButton::SubclassProc, kSubclassId);
+    if (hwnd_) ::RemoveWindowSubclass(hwnd_, &SubclassThunk<PictureButton>, kSubclassId);
 }
 
 bool PictureButton::Create(HINSTANCE module, HWND parent, const ControlSpec& spec, COLORREF background,
@@ -27,7 +28,7 @@ bool PictureButton::Create(HINSTANCE module, HWND parent, const ControlSpec& spe
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, at.left, at.top, at.width,
                               at.height, parent, nullptr, module, nullptr);
     if (!hwnd_) return false;
-    ::SetWindowSubclass(hwnd_, &PictureButton::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    ::SetWindowSubclass(hwnd_, &SubclassThunk<PictureButton>, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     return true;
 }
 
@@ -125,17 +126,6 @@ LRESULT PictureButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         break;
     }
     return ::DefSubclassProc(hwnd_, msg, wp, lp);
-}
-
-LRESULT CALLBACK PictureButton::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                             DWORD_PTR ref) noexcept {
-    auto* self = reinterpret_cast<PictureButton*>(ref);
-    if (msg == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(hwnd, &PictureButton::SubclassProc, kSubclassId);
-        if (self) self->hwnd_ = nullptr;
-        return ::DefSubclassProc(hwnd, msg, wp, lp);
-    }
-    return self ? self->HandleMessage(msg, wp, lp) : ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 }  // namespace kelvaro::ui

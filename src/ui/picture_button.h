@@ -42,7 +42,8 @@ public:
     void Draw(const DRAWITEMSTRUCT& item) noexcept;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
+    template <typename T>
+    friend LRESULT CALLBACK SubclassThunk(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
     void OnMouseMove(LPARAM at) noexcept;
     void SetHover(bool hover) noexcept;

@@ -1,8 +1,11 @@
 // One window procedure per window class: a static thunk finds the C++ object (bound at
-// WM_NCCREATE from lpCreateParams) and forwards to its noexcept HandleMessage.
+// WM_NCCREATE from lpCreateParams) and forwards to its noexcept HandleMessage. A system
+// control the program subclasses (an edit box, a button) has the same: SubclassThunk.
 #pragma once
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 namespace kelvaro::ui {
 
@@ -24,6 +27,20 @@ LRESULT CALLBACK WindowProcThunk(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noex
         self->hwnd_ = nullptr;
     }
     return result;
+}
+
+// The subclass procedure of a system control owned by a T (installed with SetWindowSubclass,
+// subclass id `id`, the T as its reference data): forwards to T's noexcept HandleMessage, and
+// takes itself off, forgetting the window, when the window goes.
+template <typename T>
+LRESULT CALLBACK SubclassThunk(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) noexcept {
+    auto* self = reinterpret_cast<T*>(ref);
+    if (msg == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(hwnd, &SubclassThunk<T>, id);
+        if (self) self->hwnd_ = nullptr;
+        return ::DefSubclassProc(hwnd, msg, wp, lp);
+    }
+    return self ? self->HandleMessage(msg, wp, lp) : ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 // Registers the class with the module unless the module has it already (a window of the class
