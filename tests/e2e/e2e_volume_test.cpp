@@ -698,35 +698,19 @@ TEST_F(DayChange, SetsRefusedAroundTheSecondGetTheTargetOnceTheyWorkAgain) {
     EXPECT_EQ(Shown(p, Control::当前), "20");
 }
 
+// How a new default device comes: with the system's notification, or with none (the audio
+// service restarted and the registration went with it while the old enumerator still answers).
+struct NewDefaultCase {
+    const char* name;
+    bool announced;
+};
+
+class NewDefaultAfterTheChange : public DayChange, public ::testing::WithParamInterface<NewDefaultCase> {};
+
 // After a wake-up the headset comes back seconds later and becomes the default at its old
-// level: in the minute after the change it gets the target too, and 当前 shows it.
-TEST_F(DayChange, ANewDefaultDeviceTwoSecondsAfterTheChangeGetsTheTarget) {
-    Program& p = StartWithTarget20();
-    EndpointControl& e = p.endpoint();
-    const std::uint64_t at = ScheduleInThreeSeconds(p);
-    ASSERT_TRUE(WaitUntil([&] { return e.Level(Device::A) == LevelOf(20); }, 5000ms)) << "the change never came";
-    ASSERT_TRUE(WaitUntil([&] { return UtcNow() >= at + 2 * kTicksPerSecond; }, 4000ms));
-    const std::uint64_t n = e.SetCount();
-    e.SetDefault(Device::B);
-    ASSERT_TRUE(e.WaitForNotifications()) << "the program has no device notifications registered";
-
-    EXPECT_TRUE(WaitUntil([&] { return e.Level(Device::B) == LevelOf(20); }, 3000ms)) << "B kept its level";
-    EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "20"; }, 2500ms)) << Shown(p, Control::当前);
-    ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
-    auto record = Sets(e.SetsSince(n));
-    SCOPED_TRACE(Describe(e.SetsSince(n)));
-    // A tick may have come before the notification: A's level re-applied.
-    while (!record.empty() && record.front() == Set{Device::A, LevelOf(20)}) record.erase(record.begin());
-    ASSERT_GE(record.size(), 3u);
-    EXPECT_EQ(record[0], (Set{Device::B, LevelOf(25)})) << "the tick's refresh, before the target";
-    for (std::size_t i = 1; i < record.size(); ++i) EXPECT_EQ(record[i], (Set{Device::B, LevelOf(20)})) << "set " << i;
-    EXPECT_EQ(e.Level(Device::A), LevelOf(20));
-}
-
-// The same headset, with no notification of the new default (the audio service restarted
-// and the registration went with it while the old enumerator still answers): in the minute
-// after the change the ticks ask which device is the default, and B gets the target.
-TEST_F(DayChange, ANewDefaultWithoutANotificationTwoSecondsAfterTheChangeGetsTheTarget) {
+// level: in the minute after the change it gets the target too, and 当前 shows it. Without a
+// notification the ticks of that minute ask which device is the default.
+TEST_P(NewDefaultAfterTheChange, TwoSecondsAfterTheChangeGetsTheTarget) {
     Program& p = StartWithTarget20();
     EndpointControl& e = p.endpoint();
     const std::uint64_t at = ScheduleInThreeSeconds(p);
@@ -734,21 +718,31 @@ TEST_F(DayChange, ANewDefaultWithoutANotificationTwoSecondsAfterTheChangeGetsThe
     ASSERT_TRUE(WaitUntil([&] { return UtcNow() >= at + 2 * kTicksPerSecond; }, 4000ms));
     const int notified = e.GetCounters().notificationsSent;
     const std::uint64_t n = e.SetCount();
-    e.SetDefaultUnannounced(Device::B);
+    if (GetParam().announced) {
+        e.SetDefault(Device::B);
+        ASSERT_TRUE(e.WaitForNotifications()) << "the program has no device notifications registered";
+    } else {
+        e.SetDefaultUnannounced(Device::B);
+    }
 
     EXPECT_TRUE(WaitUntil([&] { return e.Level(Device::B) == LevelOf(20); }, 3000ms)) << "B kept its level";
     EXPECT_TRUE(WaitUntil([&] { return Shown(p, Control::当前) == "20"; }, 2500ms)) << Shown(p, Control::当前);
     ASSERT_TRUE(WaitForNextSet(e)) << "no tick";
-    EXPECT_EQ(e.GetCounters().notificationsSent, notified) << "a notification was sent";
+    if (!GetParam().announced) EXPECT_EQ(e.GetCounters().notificationsSent, notified) << "a notification was sent";
     auto record = Sets(e.SetsSince(n));
     SCOPED_TRACE(Describe(e.SetsSince(n)));
-    // A tick may have come before the change: A's level re-applied.
+    // A tick may have come before the new default: A's level re-applied.
     while (!record.empty() && record.front() == Set{Device::A, LevelOf(20)}) record.erase(record.begin());
     ASSERT_GE(record.size(), 3u);
     EXPECT_EQ(record[0], (Set{Device::B, LevelOf(25)})) << "the tick's refresh, before the target";
     for (std::size_t i = 1; i < record.size(); ++i) EXPECT_EQ(record[i], (Set{Device::B, LevelOf(20)})) << "set " << i;
     EXPECT_EQ(e.Level(Device::A), LevelOf(20));
 }
+
+INSTANTIATE_TEST_SUITE_P(Comes, NewDefaultAfterTheChange,
+                         ::testing::Values(NewDefaultCase{"WithANotification", true},
+                                           NewDefaultCase{"WithoutANotification", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A registration for device notifications refused at the start is asked for again at the
 // next binding (here after a read failed), and a new default is heard from then on: shown at
